@@ -1,0 +1,30 @@
+# Installs missing Debian packages: as root through apt-get, otherwise prints the command.
+# Usage: ensure_packages PACKAGE...   (returns non-zero when something is still missing)
+
+missing_packages() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+ensure_packages() {
+    local missing
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing packages; install them with: sudo apt-get install -y" $missing >&2
+        return 1
+    fi
+    if [ -z "${STRINGLOADER_APT_UPDATED:-}" ]; then
+        apt-get update -qq >/dev/null 2>&1 || true
+        export STRINGLOADER_APT_UPDATED=1
+    fi
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null 2>&1 \
+        || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    [ -z "$(missing_packages "$@")" ]
+}
+
+# What every POSIX build needs.
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev"

@@ -1,0 +1,165 @@
+// The operating-system calls the file transfer makes, shaped like the kernel32 calls they stand
+// for, with the Windows values. The transfer calls them only through Table(), so a test can put
+// its own function in any entry and restore it afterwards.
+#ifndef STRINGLOADER_PLATFORM_H
+#define STRINGLOADER_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "StringLoader.h"
+
+namespace platform {
+
+typedef uint32_t DWORD;
+typedef int BOOL;
+typedef void* HANDLE;
+
+inline HANDLE InvalidHandle() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+// Version query
+constexpr DWORD kPlatformWin32s = 0;    // VER_PLATFORM_WIN32s
+constexpr DWORD kPlatformWindows = 1;   // VER_PLATFORM_WIN32_WINDOWS (the 9x family)
+constexpr DWORD kPlatformNT = 2;        // VER_PLATFORM_WIN32_NT
+
+// Access, sharing, disposition, attributes
+constexpr DWORD kGenericRead = 0x80000000u;
+constexpr DWORD kGenericWrite = 0x40000000u;
+constexpr DWORD kFileShareRead = 0x00000001u;
+constexpr DWORD kFileShareWrite = 0x00000002u;
+constexpr DWORD kCreateNew = 1;
+constexpr DWORD kCreateAlways = 2;
+constexpr DWORD kOpenExisting = 3;
+constexpr DWORD kFileAttributeNormal = 0x00000080u;
+constexpr DWORD kInvalidFileSize = 0xFFFFFFFFu;
+
+// Code page conversion
+constexpr unsigned kCodePageAnsi = 0;              // CP_ACP
+constexpr DWORD kNoBestFitChars = 0x00000400u;     // WC_NO_BEST_FIT_CHARS
+
+// Last-error values
+constexpr DWORD kErrorSuccess = 0;
+constexpr DWORD kErrorFileNotFound = 2;
+constexpr DWORD kErrorPathNotFound = 3;
+constexpr DWORD kErrorTooManyOpenFiles = 4;
+constexpr DWORD kErrorAccessDenied = 5;
+constexpr DWORD kErrorInvalidHandle = 6;
+constexpr DWORD kErrorNotEnoughMemory = 8;
+constexpr DWORD kErrorWriteFault = 29;
+constexpr DWORD kErrorReadFault = 30;
+constexpr DWORD kErrorSharingViolation = 32;
+constexpr DWORD kErrorHandleDiskFull = 39;
+constexpr DWORD kErrorNotSupported = 50;
+constexpr DWORD kErrorFileExists = 80;
+constexpr DWORD kErrorInvalidParameter = 87;
+constexpr DWORD kErrorDiskFull = 112;
+constexpr DWORD kErrorCallNotImplemented = 120;
+constexpr DWORD kErrorInsufficientBuffer = 122;
+constexpr DWORD kErrorInvalidName = 123;
+constexpr DWORD kErrorAlreadyExists = 183;
+constexpr DWORD kErrorFilenameExcedRange = 206;
+constexpr DWORD kErrorNoUnicodeTranslation = 1113;
+constexpr DWORD kErrorCantResolveFilename = 1921;
+
+// OSVERSIONINFOW
+struct OsVersionInfo {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    uint16_t szCSDVersion[128];
+};
+static_assert(sizeof(OsVersionInfo) == 276, "OSVERSIONINFOW is 276 bytes");
+
+constexpr size_t kNativePathBytes = 8192;
+
+// A file being replaced: the new bytes go to a temporary file beside the target, which is then
+// moved over it. Paths are in the platform's native form.
+struct Replacement {
+    HANDLE hFile;                         // the temporary file, open for writing
+    char aTarget[kNativePathBytes];       // the file replaced, links resolved
+    char aTemporary[kNativePathBytes];    // its temporary sibling
+};
+
+typedef BOOL FnGetVersionExW(OsVersionInfo* pInfo);
+typedef HANDLE FnCreateFileW(const SLWCHAR* pName, DWORD access, DWORD share, void* pSecurity,
+                             DWORD disposition, DWORD flags, HANDLE hTemplate);
+typedef HANDLE FnCreateFileA(const char* pName, DWORD access, DWORD share, void* pSecurity,
+                             DWORD disposition, DWORD flags, HANDLE hTemplate);
+typedef DWORD FnGetFileSize(HANDLE hFile, DWORD* pHigh);
+typedef BOOL FnReadFile(HANDLE hFile, void* pBuffer, DWORD toRead, DWORD* pRead, void* pOverlapped);
+typedef BOOL FnWriteFile(HANDLE hFile, const void* pBuffer, DWORD toWrite, DWORD* pWritten,
+                         void* pOverlapped);
+typedef BOOL FnCloseHandle(HANDLE hFile);
+typedef int FnWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pWide, int wideUnits,
+                                  char* pNarrow, int narrowBytes, const char* pDefaultChar,
+                                  BOOL* pUsedDefaultChar);
+typedef BOOL FnFlushFileBuffers(HANDLE hFile);
+// Checks the target (links resolved; a directory, a non-regular file or one the caller may not
+// write is refused) and creates its temporary sibling exclusively, open for writing, with the
+// target's permission bits. On failure nothing is left behind.
+typedef BOOL FnBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
+                             Replacement* pReplacement);
+typedef BOOL FnBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
+                             Replacement* pReplacement);
+// Moves the closed temporary file over the target.
+typedef BOOL FnMoveReplacement(Replacement* pReplacement);
+// Flushes the target's directory entry; a file system that cannot is not an error.
+typedef BOOL FnFlushDirectory(Replacement* pReplacement);
+// Removes the temporary file.
+typedef BOOL FnDeleteReplacement(Replacement* pReplacement);
+
+#define STRINGLOADER_PLATFORM_CALLS(X) \
+    X(GetVersionExW)                   \
+    X(CreateFileW)                     \
+    X(CreateFileA)                     \
+    X(GetFileSize)                     \
+    X(ReadFile)                        \
+    X(WriteFile)                       \
+    X(CloseHandle)                     \
+    X(WideCharToMultiByte)             \
+    X(FlushFileBuffers)                \
+    X(BeginReplaceW)                   \
+    X(BeginReplaceA)                   \
+    X(MoveReplacement)                 \
+    X(FlushDirectory)                  \
+    X(DeleteReplacement)
+
+// The platform's own implementation of each call.
+#define X(name) Fn##name Default##name;
+STRINGLOADER_PLATFORM_CALLS(X)
+#undef X
+
+template <class Fn>
+struct Entry {
+    const char* m_pName;
+    Fn* m_pCurrent;
+    Fn* m_pDefault;
+
+    template <class... Args>
+    auto operator()(Args... args) const -> decltype(m_pCurrent(args...)) {
+        return m_pCurrent(args...);
+    }
+};
+
+struct Calls {
+#define X(name) Entry<Fn##name> name;
+    STRINGLOADER_PLATFORM_CALLS(X)
+#undef X
+};
+
+// The process-wide table every transfer goes through.
+Calls& Table();
+// Puts the default function back in the entry named; false for an unknown name.
+bool Restore(const char* pName);
+void RestoreAll();
+
+// The calling thread's last error, kept the Windows way.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+}  // namespace platform
+
+#endif
