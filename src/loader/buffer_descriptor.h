@@ -1,0 +1,29 @@
+// The descriptor one Load or Save call works on: freed with its buffer on every path.
+#ifndef STRINGLOADER_BUFFER_DESCRIPTOR_H
+#define STRINGLOADER_BUFFER_DESCRIPTOR_H
+
+#include <new>
+
+#include "StringLoader.h"
+
+class CBufferDescriptor {
+public:
+    explicit CBufferDescriptor(uint32_t nParam) : m_pInfo(new (std::nothrow) SMemoryBufferInfo()) {
+        if (m_pInfo != nullptr) m_pInfo->nParam = nParam;
+    }
+    ~CBufferDescriptor() {
+        if (m_pInfo == nullptr) return;
+        delete[] m_pInfo->pBuffer;
+        delete m_pInfo;
+    }
+    // Null when the descriptor could not be allocated.
+    SMemoryBufferInfo* Get() const { return m_pInfo; }
+
+private:
+    CBufferDescriptor(const CBufferDescriptor&) = delete;
+    CBufferDescriptor& operator=(const CBufferDescriptor&) = delete;
+
+    SMemoryBufferInfo* m_pInfo;
+};
+
+#endif

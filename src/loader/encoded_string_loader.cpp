@@ -1,0 +1,36 @@
+#include "encoded_string_loader.h"
+
+#include "buffer_descriptor.h"
+
+CEncodedStringLoader::~CEncodedStringLoader() {}
+
+uint32_t CEncodedStringLoader::Load(uint32_t nParam) {
+    CBufferDescriptor descriptor(nParam);
+    SMemoryBufferInfo* pInfo = descriptor.Get();
+    if (pInfo == nullptr) return 0;
+    if (!ReadBufferFromFile(pInfo)) return 0;
+    if (DecodeBuffer(pInfo) == 0) return 0;
+    if (!IsBufferContainUnicode(pInfo)) return 0;
+    return ReadStringFromBuffer(pInfo);
+}
+
+uint32_t CEncodedStringLoader::Save(uint32_t nParam) {
+    CBufferDescriptor descriptor(nParam);
+    SMemoryBufferInfo* pInfo = descriptor.Get();
+    if (pInfo == nullptr) return 0;
+    if (WriteStringToBuffer(pInfo) == 0) return 0;
+    if (EncodeBuffer(pInfo) == 0) return 0;
+    return WriteBufferToFile(pInfo) ? nParam : 0;
+}
+
+uint32_t CEncodedStringLoader::DecodeBuffer(SMemoryBufferInfo* pInfo) { return XorBuffer(pInfo); }
+
+uint32_t CEncodedStringLoader::EncodeBuffer(SMemoryBufferInfo* pInfo) { return XorBuffer(pInfo); }
+
+uint32_t CEncodedStringLoader::XorBuffer(SMemoryBufferInfo* pInfo) {
+    if (pInfo == nullptr || pInfo->pBuffer == nullptr) return 0;
+    uint8_t* const pBytes = pInfo->pBuffer;
+    const uint32_t nSize = pInfo->nSize;
+    for (uint32_t i = 0; i < nSize; ++i) pBytes[i] ^= kKey;
+    return nSize;
+}
