@@ -15,7 +15,7 @@ typedef std::basic_string<SLWCHAR> WString;
 
 // nCount strings of 3 to 20 units, each in one script: Latin, Cyrillic or CJK. None holds a
 // separator or a zero unit, so the table reads back as written. The raw engine output is used
-// (the C++ standard defines mt19937 exactly), so a seed gives the same table with every standard library.
+// (the C++ standard defines mt19937 exactly), so a seed gives one table with every library.
 inline std::vector<WString> GenerateTable(uint32_t nCount, uint32_t nSeed = 1) {
     struct Script {
         uint32_t m_nFirst;
