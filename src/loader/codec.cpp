@@ -101,7 +101,8 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
 }
 
 uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
-    if (pInfo == nullptr || m_pStringList == nullptr || m_pStringList->m_pChain == nullptr) return 0;
+    if (pInfo == nullptr || m_pStringList == nullptr) return 0;
+    if (m_pStringList->m_pChain == nullptr) return 0;
     const CStringList::Chain& chain = *m_pStringList->m_pChain;
     // An empty list has no text, not even an empty one: nothing is laid out.
     if (chain.empty()) return 0;

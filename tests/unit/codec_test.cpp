@@ -113,8 +113,8 @@ TEST(Codec, WriteLaysOutTheList) {
     const Case cases[] = {
         {"alpha, beta",
          {alpha.c_str(), beta.c_str()},
-         {0xFF, 0xFE, 'a', 0, 'l', 0, 'p', 0, 'h', 0, 'a', 0, 0x0D, 0, 0x0A, 0, 'b', 0, 'e', 0, 't', 0,
-          'a', 0},
+         {0xFF, 0xFE, 'a', 0, 'l', 0, 'p', 0, 'h', 0, 'a', 0, 0x0D, 0, 0x0A, 0,
+          'b', 0, 'e', 0, 't', 0, 'a', 0},
          11},
         {"single string", {ab.c_str()}, {0xFF, 0xFE, 'a', 0, 'b', 0}, 2},
         {"surrogate pair", {kNonBmp}, {0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}, 2},
@@ -182,8 +182,8 @@ TEST(Codec, ReadSplitsOnSeparatorRuns) {
         uint32_t result;
     };
     const Case cases[] = {
-        {"the three-string example", Plain("  one\ttwo\r\n\r\nthree  "s), Ws({"one", "two", "three"}),
-         20 + 3},
+        {"the three-string example", Plain("  one\ttwo\r\n\r\nthree  "s),
+         Ws({"one", "two", "three"}), 20 + 3},
         {"single string", Plain("x"s), Ws({"x"}), 1 + 1},
         {"leading separators of every kind", Plain(" \t\r\nab"s), Ws({"ab"}), 6 + 1},
         {"trailing separators of every kind", Plain("ab\n\r\t "s), Ws({"ab"}), 6 + 1},
@@ -229,7 +229,9 @@ TEST(Codec, ReadingTwiceAppendsTwice) {
 
 TEST(Codec, RoundTrip) {
     WString longString;
-    for (uint32_t i = 0; i < 100000; ++i) longString.push_back(static_cast<SLWCHAR>(0x4E00 + i % 0x5000));
+    for (uint32_t i = 0; i < 100000; ++i) {
+        longString.push_back(static_cast<SLWCHAR>(0x4E00 + i % 0x5000));
+    }
     const std::vector<WString> strings = {
         W("alpha"),
         WString({0xD83D, 0xDE00, 0x0061, 0xD801, 0xDC37}),  // non-BMP around a Latin letter
