@@ -1,6 +1,7 @@
 #include <new>
 
 #include "StringLoader.h"
+#include "loader/position_cache.h"
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(new (std::nothrow) CFixedString(pFileName)) {
@@ -20,7 +21,7 @@ uint32_t CStringLoader::GetStringCount() const {
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     if (m_pStringList == nullptr) return nullptr;
-    const CFixedString* pElement = m_pStringList->GetAt(index);
+    const CFixedString* pElement = ElementAt(*m_pStringList, index);
     return pElement == nullptr ? nullptr : pElement->m_pString;
 }
 
