@@ -13,15 +13,19 @@ const uint32_t kMarkBytes = 2;
 const SLWCHAR kSeparator[2] = {0x000D, 0x000A};
 const uint32_t kSeparatorUnits = 2;
 
-// Units are read byte by byte, so the text need not be aligned or typed as units.
+// Units are read byte by byte, so the text need not be aligned or typed as units; the compiler
+// makes the two bytes one load.
 inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
-    return static_cast<uint32_t>(pText[2u * index]) |
-           (static_cast<uint32_t>(pText[2u * index + 1u]) << 8);
+    const uint8_t* const pUnit = pText + 2 * static_cast<size_t>(index);
+    return static_cast<uint32_t>(pUnit[0]) | (static_cast<uint32_t>(pUnit[1]) << 8);
 }
 
 inline bool IsSeparator(uint32_t unit) {
     return unit == 0x0020 || unit == 0x0009 || unit == 0x000D || unit == 0x000A;
 }
+
+// Separators and zero all lie at or below space: every unit above it is part of a string.
+inline bool EndsString(uint32_t unit) { return unit <= 0x0020 && (unit == 0 || IsSeparator(unit)); }
 
 // A null element and one that holds nothing are both written as an empty string.
 inline uint32_t WrittenLength(const CFixedString* pElement) {
@@ -79,13 +83,13 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
         if (i == nEnd || UnitAt(pText, i) == 0) break;
         uint32_t j = i + 1;
         uint32_t unit = 0;
-        while (j < nEnd && (unit = UnitAt(pText, j)) != 0 && !IsSeparator(unit)) ++j;
+        while (j < nEnd && !EndsString(unit = UnitAt(pText, j))) ++j;
         const bool bLast = j == nEnd || unit == 0;
         if (!bLast) {
-            pText[2u * j] = 0;  // split in place: the string is now terminated in the buffer
-            pText[2u * j + 1u] = 0;
+            pText[2 * static_cast<size_t>(j)] = 0;  // split in place: the string is now terminated
+            pText[2 * static_cast<size_t>(j) + 1] = 0;
         }
-        if (!AppendCopy(parsed, pText + 2u * i, j - i)) {
+        if (!AppendCopy(parsed, pText + 2 * static_cast<size_t>(i), j - i)) {
             DestroyAll(parsed);
             return 0;
         }
