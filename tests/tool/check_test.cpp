@@ -46,7 +46,11 @@ TEST_F(ToolTest, CheckNamesWhatIsWrongWithEachKindOfBadFile) {
         {"encoded.txt", Xor(kPlainAb, strtable::kEncodedKey),
          "an encoded table named as a plain one (only names ending in .txt hold the plain form)"},
         {"otherkey.dat", Xor(kPlainAb, 0x5A), "a table encoded with another key, 0x5A (this library's key is 0xA7)"},
-        {"otherkey.txt", Xor(kPlainAb, 0x01), "a table encoded with another key, 0x01 (this library's key is 0xA7)"},
+        {"otherkey.txt", Xor(kPlainAb, 0x33), "a table encoded with another key, 0x33 (this library's key is 0xA7)"},
+        // Text that merely starts with two bytes a key turns into the mark.
+        {"hidden.txt", "hidden\nfile\n",
+         "no byte order mark: the file starts with 68 69 instead of FF FE; it looks like UTF-8 text"},
+        {"XYZ.txt", "XYZZY\n", "no byte order mark: the file starts with 58 59 instead of FF FE; it looks like UTF-8 text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

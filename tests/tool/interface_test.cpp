@@ -37,7 +37,7 @@ TEST_F(ToolTest, HelpOnEveryLevelAndVersion) {
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << r.out;
         const RunResult sub = Tool({command, "--help"});
         EXPECT_EQ(sub.status, 0);
-        EXPECT_EQ(sub.out.find(std::string("Usage: strtable ") + command), 0u) << sub.out;
+        EXPECT_NE(sub.out.find(std::string("Usage: strtable ") + command + " [OPTIONS]"), std::string::npos) << sub.out;
     }
     EXPECT_NE(r.out.find("resolved as the library resolves them"), std::string::npos);
     r = Tool({"export", "--help"});

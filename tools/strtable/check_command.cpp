@@ -76,7 +76,7 @@ void AddCheckCommand(CLI::App& app, Commands& commands) {
     check->add_option("--against", options->against,
                       "Also require REF's count and, index by index, the same printf-style placeholders")
         ->type_name("REF");
-    check->footer("One line a file: its form and count, or what is wrong (with the byte offset), then a warning\n"
+    SetFooter(check, "One line a file: its form and count, or what is wrong (with the byte offset), then a warning\n"
                   "line for each invisible character inside a string. Exit status 0 when every file is clean,\n"
                   "1 when something was found.");
     commands.push_back({check, [options] { return RunCheck(*options); }});

@@ -3,6 +3,7 @@
 #define STRTABLE_COMMANDS_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -19,6 +20,11 @@ struct Command {
     std::function<int()> run;
 };
 typedef std::vector<Command> Commands;
+
+// A subcommand's own notes, followed by those of the whole tool (forms, names, exit status).
+inline void SetFooter(CLI::App* pCommand, const std::string& notes) {
+    pCommand->footer(notes + "\n\n" + pCommand->get_parent()->get_footer());
+}
 
 void AddReadCommands(CLI::App& app, Commands& commands);    // list, get, count, export
 void AddImportCommand(CLI::App& app, Commands& commands);   // import

@@ -59,20 +59,43 @@ std::string GuessEncoding(const Bytes& bytes) {
 
 std::string KeyText(int key) { return "0x" + HexByte(static_cast<unsigned>(key)); }
 
+// Whether the file reads as a table saved with this key. Two bytes alone match by chance in
+// ordinary text ("hi" under 0x97), so the rest must decode to sound text too, and then show a
+// CR LF between strings, or mostly one script (one high byte), or not be valid UTF-8 at all.
+bool LooksEncodedWith(const Bytes& raw, int key) {
+    if (key <= 0 || raw.size() < 4 || raw.size() % 2 != 0) return false;
+    Units text;
+    for (size_t i = 2; i < raw.size(); i += 2)
+        text.push_back(static_cast<SLWCHAR>((raw[i] ^ key) | ((raw[i + 1] ^ key) << 8)));
+    bool separator = false;
+    size_t highBytes[256] = {};
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint16_t unit = static_cast<uint16_t>(text[i]);
+        if (unit < 0x20 && unit != 0x0D && unit != 0x0A && unit != 0x09) return false;
+        if ((unit >= 0xE000 && unit <= 0xF8FF) || unit >= 0xFFFE || IsLoneSurrogate(text, i)) return false;
+        separator = separator || (unit == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A);
+        ++highBytes[unit >> 8];
+    }
+    size_t most = 0;
+    for (size_t count : highBytes) most = count > most ? count : most;
+    return separator || (text.size() >= 2 && most * 10 >= text.size() * 6) || !utf8::is_valid(raw.begin(), raw.end());
+}
+
 // Why the start of the file is not the mark of the expected form.
 std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form) {
-    const int key = KeyOfMark(raw);
-    if (form == Form::Plain && key == kEncodedKey)
-        return "an encoded table named as a plain one (only names ending in .txt hold the plain form)";
-    if (form == Form::Encoded && key == 0)
+    if (form == Form::Encoded && KeyOfMark(raw) == 0)
         return "a plain table named as an encoded one (names ending in .txt hold the plain form)";
-    if (key > 0 && key != kEncodedKey)
-        return "a table encoded with another key, " + KeyText(key) + " (this library's key is " +
-               KeyText(kEncodedKey) + ")";
     const std::string rawMark = OtherMark(raw);
     if (!rawMark.empty()) {
         if (form == Form::Plain) return rawMark + " instead of the UTF-16LE mark FF FE, at byte 0";
         return rawMark + " at byte 0: a text file, not an encoded table";
+    }
+    const int key = KeyOfMark(raw);
+    if (LooksEncodedWith(raw, key)) {
+        if (key == kEncodedKey)
+            return "an encoded table named as a plain one (only names ending in .txt hold the plain form)";
+        return "a table encoded with another key, " + KeyText(key) + " (this library's key is " +
+               KeyText(kEncodedKey) + ")";
     }
     if (form == Form::Encoded) {
         const std::string decodedMark = OtherMark(decoded);

@@ -88,7 +88,7 @@ void AddDiffCommand(CLI::App& app, Commands& commands) {
     CLI::App* diff = app.add_subcommand("diff", "Compare two tables index by index, whatever their forms");
     diff->add_option("A", options->a, "String table file")->required();
     diff->add_option("B", options->b, "String table file")->required();
-    diff->footer("Prints changed, added and removed indices, with a hint where a run of indices is shifted by\n"
+    SetFooter(diff, "Prints changed, added and removed indices, with a hint where a run of indices is shifted by\n"
                  "one insertion or removal. Exit status 0 when the strings are the same, 1 when they differ.");
     commands.push_back({diff, [options] { return RunDiff(*options); }});
 }

@@ -124,7 +124,7 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
-    import->footer("Without --split a line that would not come back as written (an empty line, or one holding a\n"
+    SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A UTF-8 byte order mark at the start is skipped.");
     commands.push_back({import, [options] { return RunImport(*options); }});

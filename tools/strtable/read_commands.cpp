@@ -67,7 +67,7 @@ void AddReadCommands(CLI::App& app, Commands& commands) {
     CLI::App* list = app.add_subcommand("list", "Print each string with its index, one a line");
     list->add_option("FILE", options->file, "String table file")->required();
     list->add_flag("--json", options->json, "Print a JSON array of the strings instead");
-    list->footer("Control characters are shown as <U+XXXX>; indices count from 0.");
+    SetFooter(list, "Control characters are shown as <U+XXXX>; indices count from 0.");
     commands.push_back({list, [options] { return RunList(*options); }});
 
     CLI::App* get = app.add_subcommand("get", "Print the string at an index (from 0)");
@@ -81,7 +81,7 @@ void AddReadCommands(CLI::App& app, Commands& commands) {
 
     CLI::App* exported = app.add_subcommand("export", "Print the strings one a line, nothing else (a git textconv driver)");
     exported->add_option("FILE", options->file, "String table file")->required();
-    exported->footer("For readable git diffs of tables:\n"
+    SetFooter(exported, "For readable git diffs of tables:\n"
                      "  git config diff.strtable.textconv \"strtable export\"\n"
                      "  echo '*.dat diff=strtable' >> .gitattributes");
     commands.push_back({exported, [options] { return RunExport(*options); }});
