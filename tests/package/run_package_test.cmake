@@ -27,7 +27,8 @@ endif()
 
 # A host project of its own, through find_package.
 run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host -G ${GENERATOR}
-    -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host --config ${CONFIG})
 run(${WORK_DIR}/host/host ${WORK_DIR}/table.dat)
 if(NOT run_output STREQUAL "2 strings: ok\n")
@@ -40,7 +41,8 @@ if(PKG_CONFIG)
   run(${PKG_CONFIG} --cflags --libs stringloader)
   string(STRIP "${run_output}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${CXX} -std=c++17 ${HOST_SOURCE}/host.cpp ${flags} -o ${WORK_DIR}/pc-host)
+  separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
+  run(${CXX} -std=c++17 ${build_flags} ${HOST_SOURCE}/host.cpp ${flags} -o ${WORK_DIR}/pc-host)
   run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${WORK_DIR}/pc-host ${WORK_DIR}/table.txt)
   if(NOT run_output STREQUAL "2 strings: ok\n")
     message(FATAL_ERROR "the pkg-config host said: ${run_output}")

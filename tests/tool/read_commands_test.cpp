@@ -53,6 +53,9 @@ TEST_F(ToolTest, NoRawUtf16OrControlCharacterReachesTheTerminal) {
     RunResult r = Tool({"list", path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "0\ta<U+D83D>b\n1\tc<U+001B>\n");
+    // Nor a bidirectional control that would reorder what the terminal shows.
+    EXPECT_EQ(Tool({"list", Saved("bidi.txt", {u"abc\u202Edef", u"no\u00A0break"})}).out,
+              "0\tabc<U+202E>def\n1\tno<U+00A0>break\n");
     r = Tool({"export", path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "a\xEF\xBF\xBD" "b\nc\x1B\n");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "invisible.h"
 #include "output.h"
 #include "table_io.h"
 
@@ -62,11 +63,11 @@ int RunDiff(const DiffOptions& options) {
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
         std::string line;
         if (i >= a.size())
-            line = "added " + std::to_string(i) + ": " + UnitsToDisplay(b[i]);
+            line = "added " + std::to_string(i) + ": " + DisplayText(b[i]);
         else if (i >= b.size())
-            line = "removed " + std::to_string(i) + ": " + UnitsToDisplay(a[i]);
+            line = "removed " + std::to_string(i) + ": " + DisplayText(a[i]);
         else if (a[i] != b[i])
-            line = "changed " + std::to_string(i) + ": " + UnitsToDisplay(a[i]) + " -> " + UnitsToDisplay(b[i]);
+            line = "changed " + std::to_string(i) + ": " + DisplayText(a[i]) + " -> " + DisplayText(b[i]);
         else
             continue;
         differ = true;

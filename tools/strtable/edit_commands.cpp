@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "invisible.h"
 #include "round_trip.h"
 #include "table_io.h"
 
@@ -27,7 +28,7 @@ bool TextToStore(const std::string& file, const std::string& text, Units* pUnits
     else
         reason = RoundTripProblem(*pUnits);
     if (reason.empty()) return true;
-    ReportError(file, "nothing written: the text \"" + UnitsToDisplay(*pUnits) + "\" " + reason +
+    ReportError(file, "nothing written: the text \"" + DisplayText(*pUnits) + "\" " + reason +
                           " and would not survive saving and loading");
     return false;
 }

@@ -53,4 +53,18 @@ const char* InvisibleCharacter(const Units& text, size_t i) {
     return nullptr;
 }
 
+std::string DisplayText(const Units& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 0;
+        const uint32_t cp = CodePointAt(text, i, &length);
+        if (IsLoneSurrogate(text, i) || InvisibleCharacter(text, i) != nullptr)
+            out += "<" + HexCodePoint(cp) + ">";
+        else
+            out += UnitsToUtf8(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace strtable

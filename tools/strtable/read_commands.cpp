@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "invisible.h"
 #include "output.h"
 #include "table_io.h"
 
@@ -24,7 +25,7 @@ int RunList(const ReadOptions& options) {
         for (size_t i = 0; i < strings.size(); ++i) out += (i ? "," : "") + UnitsToJson(strings[i]);
         Print(out + "]\n");
     } else {
-        for (size_t i = 0; i < strings.size(); ++i) Print(std::to_string(i) + "\t" + UnitsToDisplay(strings[i]) + "\n");
+        for (size_t i = 0; i < strings.size(); ++i) Print(std::to_string(i) + "\t" + DisplayText(strings[i]) + "\n");
     }
     return FinishOutput() ? kSuccess : kFailed;
 }
@@ -67,7 +68,8 @@ void AddReadCommands(CLI::App& app, Commands& commands) {
     CLI::App* list = app.add_subcommand("list", "Print each string with its index, one a line");
     list->add_option("FILE", options->file, "String table file")->required();
     list->add_flag("--json", options->json, "Print a JSON array of the strings instead");
-    SetFooter(list, "Control characters are shown as <U+XXXX>; indices count from 0.");
+    SetFooter(list, "Indices count from 0. Control and invisible characters (no-break and zero-width spaces,\n"
+                    "bidirectional controls) are shown as <U+XXXX>; --json keeps every string exactly.");
     commands.push_back({list, [options] { return RunList(*options); }});
 
     CLI::App* get = app.add_subcommand("get", "Print the string at an index (from 0)");

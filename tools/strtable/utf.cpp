@@ -12,8 +12,6 @@ namespace {
 bool IsLead(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsTrail(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
-
 }  // namespace
 
 uint32_t CodePointAt(const Units& units, size_t i, size_t* pLength) {
@@ -64,21 +62,6 @@ std::string HexCodePoint(uint32_t codePoint) {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
     return text;
-}
-
-std::string UnitsToDisplay(const Units& units) {
-    std::string out;
-    for (size_t i = 0; i < units.size();) {
-        size_t length = 0;
-        const uint32_t cp = CodePointAt(units, i, &length);
-        if (IsControl(cp) || IsLoneSurrogate(units, i)) {
-            out += "<" + HexCodePoint(cp) + ">";
-        } else {
-            utf8::append(cp, std::back_inserter(out));
-        }
-        i += length;
-    }
-    return out;
 }
 
 std::string UnitsToJson(const Units& units) {

@@ -18,9 +18,6 @@ bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte = nullpt
 // Each lone surrogate becomes U+FFFD; *pLoneSurrogates (if given) counts them.
 std::string UnitsToUtf8(const Units& units, size_t* pLoneSurrogates = nullptr);
 
-// For showing a string to a person: control characters and lone surrogates as <U+XXXX>.
-std::string UnitsToDisplay(const Units& units);
-
 // A JSON string literal, quotes included; lone surrogates kept as \u escapes.
 std::string UnitsToJson(const Units& units);
 
