@@ -200,12 +200,18 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
         const bool bRead = loader.ReadBufferFromFileInWinNT(&descriptor.m_info);
         if (c.m_composed.empty()) {
             EXPECT_FALSE(bRead);
+            EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&descriptor.m_info));
             EXPECT_TRUE(recorder.m_opens.empty());
             EXPECT_TRUE(descriptor.Untouched());
             continue;
         }
-        ASSERT_EQ(1u, recorder.m_opens.size());
+        // The narrow form of the same path fits its 512 bytes, 511 units included.
+        CDescriptor narrow;
+        const bool bNarrowRead = loader.ReadBufferFromFileInWin95(&narrow.m_info);
+        ASSERT_EQ(2u, recorder.m_opens.size());
         EXPECT_EQ(c.m_composed, recorder.m_opens[0].m_wide);
+        EXPECT_EQ(c.m_composed, W(recorder.m_opens[1].m_narrow.c_str()));
+        EXPECT_EQ(bRead, bNarrowRead);
         if (!c.m_bEverywhere && !kAnyNameOpens) continue;
         ASSERT_TRUE(bRead);
         std::string opens = c.m_opens;
