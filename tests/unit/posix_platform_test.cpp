@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,4 +306,24 @@ TEST_F(PosixPlatform, WritesReportTheRealCountOnAFullDevice) {
     EXPECT_EQ(0u, n);
     EXPECT_FALSE(Table().FlushFileBuffers(h));  // a device without fsync
     Table().CloseHandle(h);
+}
+
+TEST_F(PosixPlatform, PartialWritesAreCarriedOnAndTheRealCountReported) {
+    // Past the file size limit write() first moves what fits, then fails with EFBIG.
+    const int status = RunInChild([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {4, 4};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        const HANDLE h = OpenA("limited.txt", kGenericWrite, kCreateAlways);
+        if (h == InvalidHandle()) return 11;
+        DWORD n = 0;
+        const BOOL bWritten = Table().WriteFile(h, "0123456789", 10, &n, nullptr);
+        const DWORD error = GetLastError();
+        Table().CloseHandle(h);
+        if (bWritten) return 12;
+        if (n != 4) return 13;
+        return error == kErrorDiskFull ? 0 : 14;
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("0123", m_dir.Get("limited.txt"));
 }

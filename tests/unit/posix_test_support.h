@@ -9,18 +9,23 @@
 #include <functional>
 #include <string>
 
-// Runs body in a child process as an unprivileged user (nobody when the tests run as root)
-// and returns its exit status; -1 when the child could not run.
-inline int RunUnprivileged(const std::function<int()>& body) {
+// Runs body in a child process and returns its exit status; -1 when the child could not run
+// or was killed. For what must not touch the test process: limits, a user of its own.
+inline int RunInChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-        ::_exit(body());
-    }
+    if (pid == 0) ::_exit(body());
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+// The same as an unprivileged user (nobody when the tests run as root).
+inline int RunUnprivileged(const std::function<int()>& body) {
+    return RunInChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 125;
+        return body();
+    });
 }
 
 inline mode_t ModeOf(const std::string& path) {

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,4 +141,24 @@ TEST_F(PosixTransfer, FifoIsNeitherReadNorReplaced) {
         EXPECT_TRUE(S_ISFIFO(ModeOf("names.txt")));
     }
     EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+}
+
+TEST_F(PosixTransfer, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
+    m_dir.Put("names.txt", "old");
+    for (const auto& v : kVariants) {
+        SCOPED_TRACE(v.m_pLabel);
+        const int status = RunInChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {8, 8};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            CProbeLoader loader(W("names.txt").c_str());
+            uint8_t bytes[20] = {'n', 'e', 'w'};
+            SMemoryBufferInfo out = {0, sizeof bytes, bytes};
+            if ((loader.*v.m_pWrite)(&out)) return 11;
+            return platform::GetLastError() == platform::kErrorDiskFull ? 0 : 12;
+        });
+        EXPECT_EQ(0, status);
+        EXPECT_EQ("old", m_dir.Get("names.txt"));
+        EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+    }
 }
