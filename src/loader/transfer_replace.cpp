@@ -37,6 +37,7 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
     }
 
     DWORD nWritten = 0;
+    SetLastError(kErrorSuccess);  // a short write that reports no error is given one below
     bool bDone = calls.WriteFile(pReplacement->hFile, pInfo->pBuffer, pInfo->nSize, &nWritten, nullptr) != 0 &&
                  nWritten == pInfo->nSize;
     if (!bDone && GetLastError() == kErrorSuccess) SetLastError(kErrorWriteFault);
@@ -51,7 +52,7 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
 
     if (bDone) {
         // The new name is in place; a directory that cannot be flushed does not undo that.
-        KeepingError([&] { calls.FlushDirectory(pReplacement); });
+        calls.FlushDirectory(pReplacement);
         SetLastError(kErrorSuccess);
     } else {
         KeepingError([&] { calls.DeleteReplacement(pReplacement); });
