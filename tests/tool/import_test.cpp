@@ -54,6 +54,13 @@ TEST_F(ToolTest, ImportRefusesLinesThatWouldNotSurviveAndWritesNothing) {
         EXPECT_EQ(ReadBytes(existing), before);
         EXPECT_FALSE(FileExists(Path("new.dat")));
     }
+    // Every refused line is named in one run.
+    const RunResult r = Tool({"import", Path("new.dat")}, "ok\nbad\xC3(\nhas space\n\n");
+    EXPECT_EQ(r.err, "strtable: standard input:2: invalid UTF-8 at byte 4 of the line\n"
+                     "strtable: standard input:3: holds a space at character 4; --split reads the text as the file "
+                     "format does\n"
+                     "strtable: standard input:4: is empty; --split reads the text as the file format does\n"
+                     "strtable: " + Path("new.dat") + ": nothing written: 3 lines refused\n");
     // --split takes spaces and empty lines, never invalid UTF-8.
     EXPECT_EQ(Tool({"import", "--split", Path("new.dat")}, "ok\n\xC3(\n").status, 1);
     EXPECT_FALSE(FileExists(Path("new.dat")));

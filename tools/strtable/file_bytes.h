@@ -10,7 +10,7 @@ namespace strtable {
 
 typedef std::vector<uint8_t> Bytes;
 
-// pPath is a native path; "-" is not special here.
+// path is a native path; "-" is not special here.
 bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason);
 
 bool ReadStandardInput(Bytes* pBytes, std::string* pReason);

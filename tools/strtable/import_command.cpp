@@ -66,45 +66,41 @@ int RunImport(const ImportOptions& options) {
     // A UTF-8 byte order mark is not part of the first line's text.
     const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
 
+    // Every refusal is reported, in line order, before anything is written.
     Refusals refusals(inputName);
+    Strings strings;
     const std::vector<Line> lines = SplitLines(input);
     for (size_t n = 0; n < lines.size(); ++n) {
         const size_t start = n == 0 ? textStart : lines[n].start;
         const auto first = input.begin() + start, last = input.begin() + lines[n].end;
         const auto bad = utf8::find_invalid(first, last);
-        if (bad != last)
+        const auto zero = std::find(first, last, '\0');
+        if (bad != last) {
             refusals.Add(n + 1, "invalid UTF-8 at byte " + std::to_string(bad - input.begin() - lines[n].start + 1) +
                                     " of the line");
-        else if (std::find(first, last, '\0') != last)
+        } else if (zero != last) {
             refusals.Add(n + 1, "holds a zero character at byte " +
-                                    std::to_string(std::find(first, last, '\0') - input.begin() - lines[n].start + 1) +
-                                    " of the line");
+                                    std::to_string(zero - input.begin() - lines[n].start + 1) + " of the line");
+        } else if (!options.split) {
+            Units line;
+            Utf8ToUnits(std::string(first, last), &line);
+            const std::string problem = RoundTripProblem(line);
+            if (!problem.empty())
+                refusals.Add(n + 1, problem + (line.empty() || line.back() != '\r' ? "" : " (CR LF line ends?)") +
+                                        "; --split reads the text as the file format does");
+            strings.push_back(line);
+        }
     }
-
-    Strings strings;
-    if (refusals.Count() == 0) {
+    if (options.split && refusals.Count() == 0) {
         Units text;
         Utf8ToUnits(input.substr(textStart), &text);
-        if (options.split) {
-            strings = SplitLoosely(text);
-        } else {
-            for (size_t n = 0; n < lines.size(); ++n) {
-                const size_t start = n == 0 ? textStart : lines[n].start;
-                Units line;
-                Utf8ToUnits(input.substr(start, lines[n].end - start), &line);
-                const std::string problem = RoundTripProblem(line);
-                if (!problem.empty())
-                    refusals.Add(n + 1, problem + (line.empty() || line.back() != '\r' ? "" : " (CR LF line ends?)") +
-                                            "; use --split to split lines on spaces and tabs");
-                strings.push_back(line);
-            }
-        }
+        strings = SplitLoosely(text);
     }
     if (refusals.Count() > kMaxReported)
         ReportError(inputName, std::to_string(refusals.Count() - kMaxReported) + " more lines refused");
     if (refusals.Count() > 0) {
         ReportError(options.file, "nothing written: " + std::to_string(refusals.Count()) +
-                                      (refusals.Count() == 1 ? " line" : " lines") + " would not survive saving and loading");
+                                      (refusals.Count() == 1 ? " line" : " lines") + " refused");
         return kFailed;
     }
     if (strings.empty()) {
