@@ -27,39 +27,37 @@ const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
 
 namespace {
 
-struct CopyInto {
-    CStringList* m_pTarget;
-    bool m_bComplete;
-};
-
-void CopyElement(const CFixedString* pElement, void* pContext) {
-    CopyInto& copy = *static_cast<CopyInto*>(pContext);
-    if (!copy.m_bComplete) return;
-    // A copy whose allocation fails, like a source element that holds nothing, stays in the
-    // list as an element without text, so indices keep matching the source.
-    CFixedString* pCopy =
-        new (std::nothrow) CFixedString(pElement == nullptr ? nullptr : pElement->m_pString);
-    if (!copy.m_pTarget->Insert(pCopy, POSITION_END)) {
-        delete pCopy;
-        copy.m_bComplete = false;
-    }
+// A new string holding the element's text, measured anew up to its first zero unit; one that
+// holds nothing when the element holds nothing or the copy's buffer cannot be had, null when the
+// object itself cannot.
+CFixedString* CopyOf(const CFixedString* pElement) {
+    const SLWCHAR* const pText = pElement == nullptr ? nullptr : pElement->m_pString;
+    if (pText == nullptr) return new (std::nothrow) CFixedString();
+    uint32_t nLength = 0;
+    while (pText[nLength] != 0) ++nLength;
+    return new (std::nothrow) CFixedString(pText, nLength);
 }
 
 }  // namespace
 
 void CStringLoader::SetStringList(const CStringList* pSource) {
-    // The copy is made before the current list goes: pSource may be that list.
+    // The copy is made before the current list goes: pSource may be that list. One walk of the
+    // source's chain, not a walk from the first element for every index.
     CStringList* pCopy = new (std::nothrow) CStringList();
     if (pCopy == nullptr || pCopy->m_pChain == nullptr) {
         delete pCopy;
         return;
     }
-    if (pSource != nullptr) {
-        CopyInto copy = {pCopy, true};
-        pSource->VisitAll(&CopyElement, &copy);
-        if (!copy.m_bComplete) {
-            delete pCopy;  // out of memory for the list itself: the current list stays
-            return;
+    if (pSource != nullptr && pSource->m_pChain != nullptr) {
+        for (const CFixedString* pElement : *pSource->m_pChain) {
+            // A copy whose object cannot be had stays in the list as a null element, so indices
+            // keep matching the source.
+            CFixedString* pString = CopyOf(pElement);
+            if (!pCopy->Insert(pString, POSITION_END)) {
+                delete pString;
+                delete pCopy;  // out of memory for the list itself: the current list stays
+                return;
+            }
         }
     }
     delete m_pStringList;
