@@ -1,0 +1,82 @@
+// The string table files the benchmarks read: made at run time from the seeded generator, one
+// plain (.txt) and one encoded (.dat) file a size, in the directory STRINGLOADER_BENCH_DIR names
+// (the system's temporary directory otherwise). Written by the library itself.
+#ifndef STRINGLOADER_BENCH_BENCH_TABLES_H
+#define STRINGLOADER_BENCH_BENCH_TABLES_H
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "table_generator.h"
+
+namespace bench {
+
+const uint32_t kTableSizes[] = {10000, 100000, 1000000};
+
+inline std::filesystem::path TableDirectory() {
+    const char* pDirectory = std::getenv("STRINGLOADER_BENCH_DIR");
+    if (pDirectory != nullptr && *pDirectory != 0) return std::filesystem::path(pDirectory);
+    return std::filesystem::temp_directory_path() / "stringloader-bench";
+}
+
+inline std::filesystem::path TablePath(uint32_t nCount, bool bEncoded) {
+    return TableDirectory() / ("table-" + std::to_string(nCount) + (bEncoded ? ".dat" : ".txt"));
+}
+
+// The library's form of a file name: the path's UTF-16 units.
+inline WString LibraryName(const std::filesystem::path& path) {
+    const std::u16string units = path.u16string();
+    return WString(units.begin(), units.end());
+}
+
+// Saves skip the two flushes of the replacement while one of these lives, so that a save
+// measures the library and not the disk.
+class CNoFlush {
+public:
+    CNoFlush() {
+        platform::Table().FlushFileBuffers.m_pCurrent = [](platform::HANDLE) -> platform::BOOL { return 1; };
+        platform::Table().FlushDirectory.m_pCurrent = [](platform::Replacement*) -> platform::BOOL { return 1; };
+    }
+    ~CNoFlush() {
+        platform::Restore("FlushFileBuffers");
+        platform::Restore("FlushDirectory");
+    }
+    CNoFlush(const CNoFlush&) = delete;
+    CNoFlush& operator=(const CNoFlush&) = delete;
+};
+
+struct LoaderDeleter {
+    void operator()(CStringLoader* pLoader) const { CStringLoader::DestroyStringLoader(&pLoader); }
+};
+typedef std::unique_ptr<CStringLoader, LoaderDeleter> LoaderPtr;
+
+inline LoaderPtr OpenTable(uint32_t nCount, bool bEncoded) {
+    return LoaderPtr(CStringLoader::CreateStringLoader(LibraryName(TablePath(nCount, bEncoded)).c_str()));
+}
+
+// Writes both files of every size; false when one could not be written.
+inline bool WriteTables() {
+    std::error_code error;
+    std::filesystem::create_directories(TableDirectory(), error);
+    CNoFlush noFlush;
+    for (uint32_t nCount : kTableSizes) {
+        CStringList list;
+        FillList(list, GenerateTable(nCount));
+        for (bool bEncoded : {false, true}) {
+            LoaderPtr pLoader = OpenTable(nCount, bEncoded);
+            if (!pLoader) return false;
+            pLoader->SetStringList(&list);
+            if (pLoader->Save(1) != 1) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace bench
+
+#endif
