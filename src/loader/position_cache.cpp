@@ -12,6 +12,8 @@
 #include "loader/position_cache.h"
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "strings/list_generation.h"
 
@@ -19,17 +21,33 @@ namespace {
 
 typedef CStringList::Chain::const_iterator Position;
 
+// The iterator is kept as its bytes: the thread's block then needs no constructor, and a read
+// no check that it has run.
 struct SRemembered {
     const CStringList* m_pList;
     uint64_t m_nGeneration;
     uint32_t m_nIndex;
-    Position m_position;
+    alignas(Position) unsigned char m_aPosition[sizeof(Position)];
+
+    Position Get() const {
+        Position position;
+        std::memcpy(&position, m_aPosition, sizeof position);
+        return position;
+    }
+    void Set(const Position& position) { std::memcpy(m_aPosition, &position, sizeof position); }
 };
+static_assert(std::is_trivially_copyable<Position>::value, "a position is copied as its bytes");
 
 // A few, so that a host reading two or three loaders side by side keeps a position in each.
 const size_t kRemembered = 4;
-thread_local SRemembered tRemembered[kRemembered];
-thread_local size_t tNextSlot;
+
+struct SThreadPositions {
+    SRemembered m_aRemembered[kRemembered];
+    size_t m_nNextSlot;  // the one to give up when a list not remembered comes
+};
+
+// One block, so that a read looks up the thread's storage once.
+thread_local SThreadPositions tPositions;
 
 inline uint32_t Distance(uint32_t a, uint32_t b) { return a < b ? b - a : a - b; }
 
@@ -44,6 +62,7 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
     const uint32_t nSize32 = static_cast<uint32_t>(nSize);  // index < nSize: it fits
 
     const uint64_t nGeneration = list_generation::Current();
+    SThreadPositions& positions = tPositions;
     SRemembered* pSlot = nullptr;
     Position position = chain.begin();
     uint32_t nAt = 0;
@@ -53,11 +72,11 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
         nAt = nSize32;
         nSteps = nSize32 - index;
     }
-    for (SRemembered& remembered : tRemembered) {
+    for (SRemembered& remembered : positions.m_aRemembered) {
         if (remembered.m_pList != &list) continue;
         pSlot = &remembered;
         if (remembered.m_nGeneration == nGeneration && Distance(remembered.m_nIndex, index) < nSteps) {
-            position = remembered.m_position;
+            position = remembered.Get();
             nAt = remembered.m_nIndex;
             nSteps = Distance(nAt, index);
         }
@@ -67,12 +86,12 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
     for (; nAt > index; --nAt) --position;
 
     if (pSlot == nullptr) {
-        pSlot = &tRemembered[tNextSlot];
-        tNextSlot = (tNextSlot + 1) % kRemembered;
+        pSlot = &positions.m_aRemembered[positions.m_nNextSlot];
+        positions.m_nNextSlot = (positions.m_nNextSlot + 1) % kRemembered;
     }
     pSlot->m_pList = &list;
     pSlot->m_nGeneration = nGeneration;
     pSlot->m_nIndex = index;
-    pSlot->m_position = position;
+    pSlot->Set(position);
     return *position;
 }
