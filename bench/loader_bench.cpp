@@ -148,6 +148,21 @@ void BM_GetAtInOrder(benchmark::State& state) {
     Report(state, nStrings);
 }
 
+// The same, round after round on a list the caches still hold: what a host that reads a small
+// list again and again sees.
+void BM_GetAtInOrderWarm(benchmark::State& state) {
+    const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
+    bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
+    if (!pLoader || pLoader->Load(1) == 0) {
+        state.SkipWithError("no table to read");
+        return;
+    }
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < nStrings; ++i) benchmark::DoNotOptimize(pLoader->GetAt(i));
+    }
+    Report(state, nStrings);
+}
+
 // The public header's visit of every string of a list, for hosts that hold the list.
 void BM_VisitAll(benchmark::State& state) {
     const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
@@ -183,4 +198,5 @@ BENCHMARK(BM_Save)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_SaveWithFlush)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_SetStringList)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_GetAtInOrder)->STRINGLOADER_TABLE_SIZES();
+BENCHMARK(BM_GetAtInOrderWarm)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_VisitAll)->STRINGLOADER_TABLE_SIZES();
