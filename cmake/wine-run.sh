@@ -5,7 +5,9 @@
 set -e
 prefix=$1
 shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# No Mono or Gecko installer; overrides a test asks for are kept.
+export WINEPREFIX="$prefix" WINEDEBUG=-all DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 unset WAYLAND_DISPLAY
 if [ ! -e "$prefix/.initialised" ]; then
     mkdir -p "$(dirname "$prefix")"
