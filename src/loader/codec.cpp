@@ -1,7 +1,139 @@
+// The string table text in memory: the mark FF FE, then UTF-16LE strings joined by CR LF.
+#include <cstring>
+#include <new>
+
 #include "StringLoader.h"
+#include "memory_buffer.h"
 
-bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo*) { return false; }
+namespace {
 
-uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo*) { return 0; }
+const uint8_t kMarkLow = 0xFF;
+const uint8_t kMarkHigh = 0xFE;
+const uint32_t kMarkBytes = 2;
+const SLWCHAR kSeparator[2] = {0x000D, 0x000A};
+const uint32_t kSeparatorUnits = 2;
 
-uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo*) { return 0; }
+// Units are read byte by byte, so the text need not be aligned or typed as units.
+inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
+    return static_cast<uint32_t>(pText[2u * index]) |
+           (static_cast<uint32_t>(pText[2u * index + 1u]) << 8);
+}
+
+inline bool IsSeparator(uint32_t unit) {
+    return unit == 0x0020 || unit == 0x0009 || unit == 0x000D || unit == 0x000A;
+}
+
+// A null element and one that holds nothing are both written as an empty string.
+inline uint32_t WrittenLength(const CFixedString* pElement) {
+    return pElement == nullptr || pElement->m_pString == nullptr ? 0 : pElement->m_nLength;
+}
+
+void DestroyAll(CStringList::Chain& chain) {
+    for (CFixedString* pElement : chain) delete pElement;
+    chain.clear();
+}
+
+// False when out of memory; the chain is then as it was.
+bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLength) {
+    // Text and strings share the host's unit order, little-endian on every target.
+    CFixedString* pString =
+        new (std::nothrow) CFixedString(reinterpret_cast<const SLWCHAR*>(pUnits), nLength);
+    if (pString == nullptr) return false;
+    if (pString->m_pString == nullptr) {
+        delete pString;
+        return false;
+    }
+    try {
+        chain.push_back(pString);
+    } catch (...) {
+        delete pString;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo* pInfo) {
+    if (pInfo == nullptr || pInfo->pBuffer == nullptr || pInfo->nSize <= kMarkBytes) return false;
+    return pInfo->pBuffer[0] == kMarkLow && pInfo->pBuffer[1] == kMarkHigh;
+}
+
+uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
+    if (m_pStringList == nullptr || m_pStringList->m_pChain == nullptr) return 0;
+    if (!IsBufferContainUnicode(pInfo)) return 0;
+    uint8_t* const pText = pInfo->pBuffer + kMarkBytes;
+    const uint32_t nBound = (pInfo->nSize - kMarkBytes) / 2;
+    if (nBound == 0) return 0;
+    // Units that hold data: an odd last byte is one more unit, whose high byte is the first
+    // padding byte (zero by the buffer rule). The scan never goes past them.
+    const uint32_t nEnd = (pInfo->nSize - 1) / 2;
+
+    // Strings gather on a chain of their own and join the list only once all are made, so a
+    // failure leaves the list as it was.
+    CStringList::Chain parsed;
+    uint32_t nAdded = 0;
+    uint32_t i = 0;
+    for (;;) {
+        while (i < nEnd && IsSeparator(UnitAt(pText, i))) ++i;
+        if (i == nEnd || UnitAt(pText, i) == 0) break;
+        uint32_t j = i + 1;
+        uint32_t unit = 0;
+        while (j < nEnd && (unit = UnitAt(pText, j)) != 0 && !IsSeparator(unit)) ++j;
+        const bool bLast = j == nEnd || unit == 0;
+        if (!bLast) {
+            pText[2u * j] = 0;  // split in place: the string is now terminated in the buffer
+            pText[2u * j + 1u] = 0;
+        }
+        if (!AppendCopy(parsed, pText + 2u * i, j - i)) {
+            DestroyAll(parsed);
+            return 0;
+        }
+        ++nAdded;
+        if (bLast) break;
+        i = j + 1;
+    }
+
+    CStringList::Chain& chain = *m_pStringList->m_pChain;
+    chain.splice(chain.end(), parsed);
+    m_pStringList->m_nCount += nAdded;
+    return nBound + nAdded;
+}
+
+uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
+    if (pInfo == nullptr || m_pStringList == nullptr) return 0;
+    if (m_pStringList->m_pChain == nullptr) return 0;
+    const CStringList::Chain& chain = *m_pStringList->m_pChain;
+    // An empty list has no text, not even an empty one: nothing is laid out.
+    if (chain.empty()) return 0;
+
+    // Measured in 64 bits: a size past 32 bits is refused rather than wrapped.
+    uint64_t nTextUnits = 0;
+    for (const CFixedString* pElement : chain) {
+        nTextUnits += WrittenLength(pElement) + static_cast<uint64_t>(kSeparatorUnits);
+    }
+    nTextUnits -= kSeparatorUnits;
+    const uint64_t nSize = kMarkBytes + 2u * nTextUnits;
+    if (nSize > 0xFFFFFFFFu) return 0;
+    uint8_t* const pBuffer = AllocateFileBuffer(static_cast<uint32_t>(nSize));
+    if (pBuffer == nullptr) return 0;
+
+    pBuffer[0] = kMarkLow;
+    pBuffer[1] = kMarkHigh;
+    uint8_t* pOut = pBuffer + kMarkBytes;
+    bool bFirst = true;
+    for (const CFixedString* pElement : chain) {
+        if (!bFirst) {
+            std::memcpy(pOut, kSeparator, sizeof(kSeparator));
+            pOut += sizeof(kSeparator);
+        }
+        bFirst = false;
+        const size_t nBytes = static_cast<size_t>(WrittenLength(pElement)) * sizeof(SLWCHAR);
+        if (nBytes != 0) std::memcpy(pOut, pElement->m_pString, nBytes);
+        pOut += nBytes;
+    }
+
+    pInfo->nSize = static_cast<uint32_t>(nSize);
+    pInfo->pBuffer = pBuffer;
+    return static_cast<uint32_t>(nTextUnits);
+}
