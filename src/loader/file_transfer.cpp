@@ -1,12 +1,65 @@
-#include "StringLoader.h"
+#include <cstring>
 
-uint32_t CStringLoader::GetOSFlatformID() { return 0xFFFFFFFFu; }
+#include "platform/platform.h"
+#include "transfer_path.h"
+#include "transfer_steps.h"
 
-bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR*) { return false; }
+uint32_t CStringLoader::GetOSFlatformID() {
+    platform::OsVersionInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+    // A failed query yields an id that both transfers refuse.
+    if (!platform::Table().GetVersionExW(&info)) return 0xFFFFFFFFu;
+    return info.dwPlatformId;
+}
 
-bool CStringLoader::ReadBufferFromFile(SMemoryBufferInfo*) { return false; }
-bool CStringLoader::WriteBufferToFile(SMemoryBufferInfo*) { return false; }
-bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo*) { return false; }
-bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo*) { return false; }
-bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo*) { return false; }
-bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo*) { return false; }
+bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
+    return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
+}
+
+bool CStringLoader::ReadBufferFromFile(SMemoryBufferInfo* pInfo) {
+    switch (GetOSFlatformID()) {
+    case platform::kPlatformWin32s:
+    case platform::kPlatformWindows: return ReadBufferFromFileInWin95(pInfo);
+    case platform::kPlatformNT: return ReadBufferFromFileInWinNT(pInfo);
+    default: return false;
+    }
+}
+
+bool CStringLoader::WriteBufferToFile(SMemoryBufferInfo* pInfo) {
+    switch (GetOSFlatformID()) {
+    case platform::kPlatformWin32s:
+    case platform::kPlatformWindows: return WriteBufferToFileInWin95(pInfo);
+    case platform::kPlatformNT: return WriteBufferToFileInWinNT(pInfo);
+    default: return false;
+    }
+}
+
+// The 9x family reads by the narrow name and writes by the wide one; the NT family the other
+// way round.
+
+bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
+    SLWCHAR aPath[kComposedPathUnits];
+    char aNarrow[kNarrowPathBytes];
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
+    return ReadWholeFile({nullptr, aNarrow}, pInfo);
+}
+
+bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
+    SLWCHAR aPath[kComposedPathUnits];
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
+    return ReadWholeFile({aPath, nullptr}, pInfo);
+}
+
+bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
+    SLWCHAR aPath[kComposedPathUnits];
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
+    return ReplaceWholeFile({aPath, nullptr}, pInfo);
+}
+
+bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo* pInfo) {
+    SLWCHAR aPath[kComposedPathUnits];
+    char aNarrow[kNarrowPathBytes];
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
+    return ReplaceWholeFile({nullptr, aNarrow}, pInfo);
+}

@@ -1,28 +1,78 @@
-// POSIX implementation of the platform calls.
-#include "platform.h"
+// POSIX implementation of the platform calls: the last error and the version query. Files,
+// names, the code page and the replace live in posix_*.cpp beside this file.
+#include <cerrno>
+#include <cstring>
+
+#include "posix_support.h"
 
 namespace platform {
 
 namespace {
 thread_local DWORD t_lastError = kErrorSuccess;
-}
+
+// OSVERSIONINFOEXW: the record above plus service pack, suite mask, product type, reserved.
+constexpr DWORD kVersionInfoExBytes = 284;
+constexpr size_t kProductTypeOffset = 282;
+constexpr uint8_t kProductWorkstation = 1;  // VER_NT_WORKSTATION
+}  // namespace
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
 
-BOOL DefaultGetVersionExW(OsVersionInfo*) { SetLastError(kErrorCallNotImplemented); return 0; }
-HANDLE DefaultCreateFileW(const SLWCHAR*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) { return InvalidHandle(); }
-HANDLE DefaultCreateFileA(const char*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) { return InvalidHandle(); }
-DWORD DefaultGetFileSize(HANDLE, DWORD*) { return kInvalidFileSize; }
-BOOL DefaultReadFile(HANDLE, void*, DWORD, DWORD*, void*) { return 0; }
-BOOL DefaultWriteFile(HANDLE, const void*, DWORD, DWORD*, void*) { return 0; }
-BOOL DefaultCloseHandle(HANDLE) { return 0; }
-int DefaultWideCharToMultiByte(unsigned, DWORD, const SLWCHAR*, int, char*, int, const char*, BOOL*) { return 0; }
-BOOL DefaultFlushFileBuffers(HANDLE) { return 0; }
-BOOL DefaultBeginReplaceW(const SLWCHAR*, DWORD, DWORD, DWORD, Replacement*) { return 0; }
-BOOL DefaultBeginReplaceA(const char*, DWORD, DWORD, DWORD, Replacement*) { return 0; }
-BOOL DefaultMoveReplacement(Replacement*) { return 0; }
-BOOL DefaultFlushDirectory(Replacement*) { return 0; }
-BOOL DefaultDeleteReplacement(Replacement*) { return 0; }
+namespace posix {
+
+DWORD ErrorFromErrno(int error, DWORD fallback) {
+    switch (error) {
+    case 0: return kErrorSuccess;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return kErrorAccessDenied;
+    case EEXIST: return kErrorFileExists;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
+    case EBADF: return kErrorInvalidHandle;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kErrorDiskFull;
+    case EINVAL: return kErrorInvalidParameter;
+    case ENAMETOOLONG: return kErrorFilenameExcedRange;
+    case ELOOP: return kErrorCantResolveFilename;
+    case EBUSY:
+    case ETXTBSY: return kErrorSharingViolation;
+    case ENXIO:
+    case ENODEV: return kErrorFileNotFound;
+#if defined(ENOTSUP) && defined(EOPNOTSUPP) && ENOTSUP != EOPNOTSUPP
+    case EOPNOTSUPP:
+#endif
+    case ENOTSUP: return kErrorNotSupported;
+    default: return fallback;
+    }
+}
+
+}  // namespace posix
+
+// The NT family: Windows 8 and later report 6.2 to a program that declares nothing newer.
+BOOL DefaultGetVersionExW(OsVersionInfo* pInfo) {
+    if (pInfo == nullptr) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    const DWORD size = pInfo->dwOSVersionInfoSize;
+    if (size != sizeof(OsVersionInfo) && size != kVersionInfoExBytes) {
+        SetLastError(kErrorInsufficientBuffer);
+        return 0;
+    }
+    std::memset(reinterpret_cast<uint8_t*>(pInfo) + sizeof(DWORD), 0, size - sizeof(DWORD));
+    pInfo->dwMajorVersion = 6;
+    pInfo->dwMinorVersion = 2;
+    pInfo->dwBuildNumber = 9200;
+    pInfo->dwPlatformId = kPlatformNT;
+    if (size == kVersionInfoExBytes) reinterpret_cast<uint8_t*>(pInfo)[kProductTypeOffset] = kProductWorkstation;
+    return 1;
+}
 
 }  // namespace platform

@@ -1,0 +1,55 @@
+# Install rules: the public header, the shared library (versioned, with its SONAME), the static
+# container library hosts link for their own copy, the strtable tool, a CMake package
+# (find_package(StringLoader) giving StringLoader::stringloader, which brings
+# StringLoader::containers along) and a pkg-config file.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(STRINGLOADER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/StringLoader)
+
+set_target_properties(stringloader PROPERTIES EXPORT_NAME stringloader)
+set_target_properties(stringloader_containers PROPERTIES EXPORT_NAME containers)
+# Every host that builds or reads a list needs its own copy of the containers.
+target_link_libraries(stringloader INTERFACE $<INSTALL_INTERFACE:StringLoader::containers>)
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS stringloader stringloader_containers EXPORT StringLoaderTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+if(TARGET strtable)
+  if(UNIX AND NOT APPLE)
+    # The installed tool finds the installed library wherever the prefix is moved.
+    file(RELATIVE_PATH STRINGLOADER_BIN_TO_LIB
+      /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(strtable PROPERTIES INSTALL_RPATH "$ORIGIN/${STRINGLOADER_BIN_TO_LIB}")
+  endif()
+  install(TARGETS strtable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(EXPORT StringLoaderTargets NAMESPACE StringLoader:: DESTINATION ${STRINGLOADER_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/StringLoaderConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/StringLoaderConfig.cmake INSTALL_DESTINATION ${STRINGLOADER_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/StringLoaderConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/StringLoaderConfig.cmake ${PROJECT_BINARY_DIR}/StringLoaderConfigVersion.cmake
+  DESTINATION ${STRINGLOADER_CMAKE_DIR})
+
+# The .pc file finds its prefix from where it lies, so an install to any prefix is usable.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(STRINGLOADER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(STRINGLOADER_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  file(RELATIVE_PATH STRINGLOADER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" STRINGLOADER_PC_TO_PREFIX "${STRINGLOADER_PC_TO_PREFIX}")
+  set(STRINGLOADER_PC_PREFIX "\${pcfiledir}/${STRINGLOADER_PC_TO_PREFIX}")
+  set(STRINGLOADER_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(STRINGLOADER_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

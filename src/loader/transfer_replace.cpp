@@ -1,0 +1,62 @@
+#include <new>
+
+#include "platform/platform.h"
+#include "transfer_steps.h"
+
+namespace {
+
+using namespace platform;
+
+// Runs a clean-up step without losing the last error of the step that failed.
+template <class Step>
+void KeepingError(Step step) {
+    const DWORD error = GetLastError();
+    step();
+    SetLastError(error);
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo) {
+    if (pInfo == nullptr || (pInfo->pBuffer == nullptr && pInfo->nSize != 0)) return false;
+    // Two native paths: too large for a small thread stack.
+    Replacement* pReplacement = new (std::nothrow) Replacement;
+    if (pReplacement == nullptr) {
+        SetLastError(kErrorNotEnoughMemory);
+        return false;
+    }
+    Calls& calls = Table();
+    const DWORD share = kFileShareRead | kFileShareWrite;
+    const BOOL bBegun =
+        name.pWide != nullptr
+            ? calls.BeginReplaceW(name.pWide, kGenericWrite, share, kFileAttributeNormal, pReplacement)
+            : calls.BeginReplaceA(name.pNarrow, kGenericWrite, share, kFileAttributeNormal, pReplacement);
+    if (!bBegun) {
+        delete pReplacement;
+        return false;
+    }
+
+    DWORD nWritten = 0;
+    SetLastError(kErrorSuccess);  // a short write that reports no error is given one below
+    bool bDone = calls.WriteFile(pReplacement->hFile, pInfo->pBuffer, pInfo->nSize, &nWritten, nullptr) != 0 &&
+                 nWritten == pInfo->nSize;
+    if (!bDone && GetLastError() == kErrorSuccess) SetLastError(kErrorWriteFault);
+    // Never retried: a second flush can report success for data the first one lost.
+    if (bDone) bDone = calls.FlushFileBuffers(pReplacement->hFile) != 0;
+    if (bDone) {
+        bDone = calls.CloseHandle(pReplacement->hFile) != 0;
+    } else {
+        KeepingError([&] { calls.CloseHandle(pReplacement->hFile); });
+    }
+    if (bDone) bDone = calls.MoveReplacement(pReplacement) != 0;
+
+    if (bDone) {
+        // The new name is in place; a directory that cannot be flushed does not undo that.
+        calls.FlushDirectory(pReplacement);
+        SetLastError(kErrorSuccess);
+    } else {
+        KeepingError([&] { calls.DeleteReplacement(pReplacement); });
+    }
+    delete pReplacement;
+    return bDone;
+}

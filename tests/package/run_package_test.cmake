@@ -1,0 +1,58 @@
+# cmake -P script: install, build a host against the install, run it.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
+
+# The library versioned with its SONAME chain, the container library, header, package files.
+foreach(file include/StringLoader.h lib/libstringloader.so.1 lib/libstringloader_containers.a
+             lib/cmake/StringLoader/StringLoaderConfig.cmake lib/pkgconfig/stringloader.pc)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(GLOB versioned ${prefix}/lib/libstringloader.so.*.*.*)
+if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.1
+   OR NOT versioned)
+  message(FATAL_ERROR "libstringloader.so -> .so.1 -> .so.X.Y.Z expected")
+endif()
+
+# A host project of its own, through find_package.
+run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/host --config ${CONFIG})
+run(${WORK_DIR}/host/host ${WORK_DIR}/table.dat)
+if(NOT run_output STREQUAL "2 strings: ok\n")
+  message(FATAL_ERROR "the find_package host said: ${run_output}")
+endif()
+
+# The same host through pkg-config.
+if(PKG_CONFIG)
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+  run(${PKG_CONFIG} --cflags --libs stringloader)
+  string(STRIP "${run_output}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
+  run(${CXX} -std=c++17 ${build_flags} ${HOST_SOURCE}/host.cpp ${flags} -o ${WORK_DIR}/pc-host)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${WORK_DIR}/pc-host ${WORK_DIR}/table.txt)
+  if(NOT run_output STREQUAL "2 strings: ok\n")
+    message(FATAL_ERROR "the pkg-config host said: ${run_output}")
+  endif()
+endif()
+
+# The installed tool finds the installed library and reads what the host wrote.
+if(WITH_TOOL)
+  run(${prefix}/bin/strtable count ${WORK_DIR}/table.dat)
+  if(NOT run_output STREQUAL "2\n")
+    message(FATAL_ERROR "the installed strtable said: ${run_output}")
+  endif()
+endif()

@@ -1,0 +1,67 @@
+// list, get, count and export over tables the library wrote.
+#include "json_strings.h"
+#include "tool_fixture.h"
+
+namespace {
+
+const Table kGreetings = {u"Hello", u"Grüß", u"Привет", u"こんにちは", u"😀smile"};
+
+TEST_F(ToolTest, ReadCommandsShowWhatTheLibrarySavedInBothForms) {
+    for (const char* name : {"greetings.txt", "greetings.dat"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Saved(name, kGreetings);
+
+        RunResult r = Tool({"list", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "0\tHello\n1\tGrüß\n2\tПривет\n3\tこんにちは\n4\t😀smile\n");
+
+        r = Tool({"get", path, "4"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "😀smile\n");
+
+        r = Tool({"count", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "5\n");
+
+        r = Tool({"export", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Hello\nGrüß\nПривет\nこんにちは\n😀smile\n");
+        EXPECT_EQ(r.err, "");
+
+        r = Tool({"get", path, "5"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "strtable: " + path + ": no string at index 5 (the table holds 5)\n");
+    }
+}
+
+TEST_F(ToolTest, ListJsonParsesBackToTheLibrarysStrings) {
+    // Quotes, backslashes and control characters need escapes; a pair must stay a pair.
+    const Table strings = {u"plain", u"say\"hi\"", u"back\\slash", u"bell\u0007", u"𝄞clef", u"ünï"};
+    const std::string path = Saved("json.dat", strings);
+    const RunResult r = Tool({"list", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Table parsed;
+    ASSERT_TRUE(ParseJsonStrings(r.out, &parsed)) << r.out;
+    EXPECT_EQ(parsed, strings);
+}
+
+TEST_F(ToolTest, NoRawUtf16OrControlCharacterReachesTheTerminal) {
+    // A lone surrogate cannot be UTF-8: list shows it, export replaces it and says so.
+    const std::string path = Path("odd.txt");
+    WriteBytes(path, std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0\r\0\n\0" "c\0\x1B\0", 16));
+    RunResult r = Tool({"list", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0\ta<U+D83D>b\n1\tc<U+001B>\n");
+    // Nor a bidirectional control that would reorder what the terminal shows.
+    EXPECT_EQ(Tool({"list", Saved("bidi.txt", {u"abc\u202Edef", u"no\u00A0break"})}).out,
+              "0\tabc<U+202E>def\n1\tno<U+00A0>break\n");
+    r = Tool({"export", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a\xEF\xBF\xBD" "b\nc\x1B\n");
+    EXPECT_EQ(r.err, "strtable: " + path + ": string 0 holds a lone surrogate, written as U+FFFD\n");
+    r = Tool({"list", "--json", path});
+    EXPECT_EQ(r.out, "[\"a\\uD83Db\",\"c\\u001B\"]\n");
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform_hook.h"
+#include "posix_test_support.h"
+#include "temp_directory.h"
+#include "test_support.h"
+
+namespace {
+
+typedef bool (CProbeLoader::*WriteVariant)(SMemoryBufferInfo*);
+const struct {
+    const char* m_pLabel;
+    WriteVariant m_pWrite;
+} kWrites[] = {
+    {"wide name", &CProbeLoader::WriteBufferToFileInWin95},
+    {"narrow name", &CProbeLoader::WriteBufferToFileInWinNT},
+};
+
+bool Write(WriteVariant pWrite, const std::string& name, const std::string& bytes) {
+    CProbeLoader loader(W(name.c_str()).c_str());
+    std::string copy = bytes;
+    SMemoryBufferInfo info = {0, static_cast<uint32_t>(copy.size()), reinterpret_cast<uint8_t*>(&copy[0])};
+    return (loader.*pWrite)(&info);
+}
+
+std::string LinkOf(const fs::path& path) {
+    std::error_code error;
+    return fs::read_symlink(path, error).string();
+}
+
+class PosixReplace : public ::testing::Test {
+protected:
+    DefaultDirectoryReset m_reset;
+    CTempDirectory m_dir;
+    CWorkingDirectory m_cwd{m_dir.Path()};
+    CUmask m_umask{022};
+};
+
+}  // namespace
+
+TEST_F(PosixReplace, KeepsPermissionBitsAndOwner) {
+    for (const auto& v : kWrites) {
+        for (mode_t mode : {0640, 0604, 0400}) {
+            SCOPED_TRACE(std::string(v.m_pLabel) + " " + std::to_string(mode));
+            m_dir.Put("names.txt", "old");
+            ASSERT_EQ(0, ::chmod("names.txt", mode));
+            const bool bRoot = ::geteuid() == 0;
+            if (bRoot) {
+                ASSERT_EQ(0, ::chown("names.txt", 65534, 65534));
+            }
+            // A file only root may write is replaced only when the process is root.
+            EXPECT_EQ(bRoot || (mode & 0200) != 0, Write(v.m_pWrite, "names.txt", "new"));
+            struct stat status;
+            ASSERT_EQ(0, ::stat("names.txt", &status));
+            EXPECT_EQ(mode, status.st_mode & 07777);
+            if (bRoot) {
+                EXPECT_EQ(65534u, status.st_uid);
+                EXPECT_EQ(65534u, status.st_gid);
+            }
+            EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+        }
+    }
+}
+
+TEST_F(PosixReplace, NewFileGetsTheUmaskedDefault) {
+    for (mode_t mask : {022, 027, 0}) {
+        CUmask umask(mask);
+        for (const auto& v : kWrites) {
+            SCOPED_TRACE(std::string(v.m_pLabel) + " " + std::to_string(mask));
+            ASSERT_TRUE(Write(v.m_pWrite, "fresh.txt", "new"));
+            EXPECT_EQ(0666 & ~mask, ModeOf("fresh.txt") & 07777);
+            fs::remove("fresh.txt");
+        }
+    }
+}
+
+TEST_F(PosixReplace, SymbolicLinksStayAndTheFileTheyNameIsReplaced) {
+    for (const auto& v : kWrites) {
+        SCOPED_TRACE(v.m_pLabel);
+        m_dir.Put("real/names.txt", "old");
+        fs::create_directories("links");
+        fs::create_symlink("../real/names.txt", "links/first");  // relative to its own folder
+        fs::create_symlink("first", "links/second");             // a chain
+        fs::create_symlink(m_dir / "real/names.txt", "absolute");
+        ASSERT_TRUE(Write(v.m_pWrite, "links\\second", "through a chain"));
+        EXPECT_EQ("through a chain", m_dir.Get("real/names.txt"));
+        ASSERT_TRUE(Write(v.m_pWrite, "absolute", "through an absolute link"));
+        EXPECT_EQ("through an absolute link", m_dir.Get("real/names.txt"));
+        EXPECT_EQ("first", LinkOf("links/second"));
+        EXPECT_EQ("../real/names.txt", LinkOf("links/first"));
+        EXPECT_EQ((m_dir / "real/names.txt").string(), LinkOf("absolute"));
+        EXPECT_EQ((std::vector<std::string>{"first", "second"}), m_dir.Entries("links"));
+        EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries("real"));
+        fs::remove_all("links");
+        fs::remove_all("real");
+        fs::remove("absolute");
+    }
+}
+
+TEST_F(PosixReplace, DanglingLinkCreatesTheFileItNamesAndLoopsFail) {
+    for (const auto& v : kWrites) {
+        SCOPED_TRACE(v.m_pLabel);
+        fs::create_symlink("made.txt", "dangling");
+        ASSERT_TRUE(Write(v.m_pWrite, "dangling", "created"));
+        EXPECT_EQ("made.txt", LinkOf("dangling"));
+        EXPECT_EQ("created", m_dir.Get("made.txt"));
+
+        fs::create_symlink("loop-b", "loop-a");
+        fs::create_symlink("loop-a", "loop-b");
+        EXPECT_FALSE(Write(v.m_pWrite, "loop-a", "never"));
+        EXPECT_EQ(platform::kErrorCantResolveFilename, platform::GetLastError());
+        EXPECT_EQ((std::vector<std::string>{"dangling", "loop-a", "loop-b", "made.txt"}), m_dir.Entries());
+        for (const char* p : {"dangling", "made.txt", "loop-a", "loop-b"}) fs::remove(p);
+    }
+}
+
+TEST_F(PosixReplace, TargetsThatAreNotWritableFilesAreNotReplaced) {
+    fs::create_directory("folder");
+    m_dir.Put("folder/inside.txt", "kept");
+    ASSERT_EQ(0, ::mkfifo("fifo", 0666));
+    fs::create_symlink("folder", "link-to-folder");
+    struct SCase {
+        const char* m_pName;
+        platform::DWORD m_error;
+    } cases[] = {
+        {"folder", platform::kErrorAccessDenied},
+        {"link-to-folder", platform::kErrorAccessDenied},
+        {"fifo", platform::kErrorAccessDenied},
+        {"missing\\names.txt", platform::kErrorPathNotFound},
+        {"folder\\inside.txt\\x", platform::kErrorPathNotFound},
+    };
+    for (const auto& v : kWrites) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pName);
+            EXPECT_FALSE(Write(v.m_pWrite, c.m_pName, "never"));
+            EXPECT_EQ(c.m_error, platform::GetLastError());
+        }
+    }
+    EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
+    EXPECT_EQ((std::vector<std::string>{"fifo", "folder", "link-to-folder"}), m_dir.Entries());
+    EXPECT_EQ((std::vector<std::string>{"inside.txt"}), m_dir.Entries("folder"));
+}
+
+TEST_F(PosixReplace, FilePermissionIsCheckedNotJustTheDirectorys) {
+    // Everyone may write the directory, so only the open for writing can refuse.
+    ASSERT_EQ(0, ::chmod(m_dir.Path().c_str(), 0777));
+    m_dir.Put("readonly.txt", "kept");
+    ASSERT_EQ(0, ::chmod("readonly.txt", 0444));
+    fs::create_directory("closed");
+    m_dir.Put("closed/open.txt", "kept");
+    ASSERT_EQ(0, ::chmod("closed/open.txt", 0666));
+    ASSERT_EQ(0, ::chmod("closed", 0555));
+    for (const auto& v : kWrites) {
+        SCOPED_TRACE(v.m_pLabel);
+        const std::string dir = m_dir.Path().string();
+        const int status = RunUnprivileged([&] {
+            if (Write(v.m_pWrite, dir + "/readonly.txt", "never")) return 1;
+            if (platform::GetLastError() != platform::kErrorAccessDenied) return 2;
+            // A writable file in a folder the user may not write: no temporary file can be made.
+            if (Write(v.m_pWrite, dir + "/closed/open.txt", "never")) return 3;
+            if (platform::GetLastError() != platform::kErrorAccessDenied) return 4;
+            return 0;
+        });
+        EXPECT_EQ(0, status);
+        EXPECT_EQ("kept", m_dir.Get("readonly.txt"));
+        EXPECT_EQ("kept", m_dir.Get("closed/open.txt"));
+        EXPECT_EQ((std::vector<std::string>{"closed", "readonly.txt"}), m_dir.Entries());
+    }
+    ::chmod("closed", 0755);
+}
+
+TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
+    m_dir.Put("real/names.txt", "old");
+    ASSERT_EQ(0, ::chmod("real/names.txt", 0604));
+    fs::create_symlink("real/names.txt", "link");
+    platform::Replacement first, second;
+    ASSERT_TRUE(platform::Table().BeginReplaceA("link", platform::kGenericWrite, 0, 0, &first));
+    ASSERT_TRUE(platform::Table().BeginReplaceW(W("link").c_str(), platform::kGenericWrite, 0, 0, &second));
+    EXPECT_EQ("real/names.txt", std::string(first.aTarget));
+    EXPECT_EQ("real", fs::path(first.aTemporary).parent_path().string());
+    EXPECT_EQ("real", fs::path(second.aTemporary).parent_path().string());
+    EXPECT_NE(std::string(first.aTemporary), std::string(second.aTemporary));
+    EXPECT_EQ(3u, m_dir.Entries("real").size());
+    EXPECT_EQ(0604u, ModeOf(first.aTemporary) & 07777);  // before a byte is written
+    for (platform::Replacement* p : {&first, &second}) {
+        EXPECT_TRUE(platform::Table().CloseHandle(p->hFile));
+        EXPECT_TRUE(platform::Table().DeleteReplacement(p));
+    }
+    EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries("real"));
+    EXPECT_EQ("old", m_dir.Get("real/names.txt"));
+}
+
+TEST_F(PosixReplace, HardLinksKeepTheOldContent) {
+    m_dir.Put("names.txt", "old");
+    fs::create_hard_link("names.txt", "other");
+    ASSERT_TRUE(Write(&CProbeLoader::WriteBufferToFileInWinNT, "names.txt", "new"));
+    EXPECT_EQ("new", m_dir.Get("names.txt"));
+    EXPECT_EQ("old", m_dir.Get("other"));
+}

@@ -1,0 +1,164 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform_hook.h"
+#include "posix_test_support.h"
+#include "temp_directory.h"
+#include "test_support.h"
+
+using platform::Calls;
+
+namespace {
+
+class PosixTransfer : public ::testing::Test {
+protected:
+    DefaultDirectoryReset m_reset;
+    CTempDirectory m_dir;
+    CWorkingDirectory m_cwd{m_dir.Path()};
+};
+
+const struct {
+    const char* m_pLabel;
+    bool (CProbeLoader::*m_pRead)(SMemoryBufferInfo*);
+    bool (CProbeLoader::*m_pWrite)(SMemoryBufferInfo*);
+} kVariants[] = {
+    {"9x: narrow read, wide write", &CProbeLoader::ReadBufferFromFileInWin95, &CProbeLoader::WriteBufferToFileInWin95},
+    {"NT: wide read, narrow write", &CProbeLoader::ReadBufferFromFileInWinNT, &CProbeLoader::WriteBufferToFileInWinNT},
+};
+
+}  // namespace
+
+TEST_F(PosixTransfer, NamesThatCouldTurnIntoOthersOpenNothing) {
+    // Decoys at the name each could become: '?' for a lost unit, U+FFFD, the wildcard's match.
+    const char* kDecoys[] = {"a?b.txt", "a\xEF\xBF\xBD" "b.txt", "a*b.txt", "axb.txt"};
+    for (const char* pDecoy : kDecoys) m_dir.Put(pDecoy, "decoy");
+    const WString names[] = {
+        WString{'a', 0xD800, 'b', '.', 't', 'x', 't'},
+        WString{'a', 0xDC00, 'b', '.', 't', 'x', 't'},
+        W("a?b.txt"),
+        W("a*b.txt"),
+    };
+    hook::Override<&Calls::CreateFileW> openW;
+    hook::Override<&Calls::CreateFileA> openA;
+    hook::Override<&Calls::BeginReplaceW> replaceW;
+    hook::Override<&Calls::BeginReplaceA> replaceA;
+    for (const auto& v : kVariants) {
+        for (const WString& name : names) {
+            SCOPED_TRACE(v.m_pLabel);
+            CProbeLoader loader(name.c_str());
+            SMemoryBufferInfo info = {0, 0, nullptr};
+            EXPECT_FALSE((loader.*v.m_pRead)(&info));
+            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+            EXPECT_EQ(nullptr, info.pBuffer);
+            uint8_t bytes[] = {'n', 'e', 'w'};
+            SMemoryBufferInfo out = {0, 3, bytes};
+            EXPECT_FALSE((loader.*v.m_pWrite)(&out));
+            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+        }
+    }
+    // Every name reached the platform, in the form each variant uses, and was refused there.
+    EXPECT_EQ(4u, openW.Calls());
+    EXPECT_EQ(4u, openA.Calls());
+    EXPECT_EQ(4u, replaceW.Calls());
+    EXPECT_EQ(4u, replaceA.Calls());
+    for (const char* pDecoy : kDecoys) EXPECT_EQ("decoy", m_dir.Get(pDecoy));
+    EXPECT_EQ(4u, m_dir.Entries().size());
+}
+
+TEST_F(PosixTransfer, FilesOfFourGibibytesOrMoreAreRefusedUnread) {
+    const off_t kFourGiB = off_t(1) << 32;
+    for (off_t size : {kFourGiB, kFourGiB + 5, kFourGiB - 1}) {
+        const int fd = ::open("huge.txt", O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool bSized = ::ftruncate(fd, size) == 0;
+        ::close(fd);
+        if (!bSized) GTEST_SKIP() << "no sparse files of 4 GiB here";
+        for (const auto& v : kVariants) {
+            SCOPED_TRACE(std::string(v.m_pLabel) + " " + std::to_string(size));
+            hook::Override<&Calls::ReadFile> read;
+            hook::Override<&Calls::CloseHandle> close;
+            CProbeLoader loader(W("huge.txt").c_str());
+            SMemoryBufferInfo info = {0, 77, nullptr};
+            EXPECT_FALSE((loader.*v.m_pRead)(&info));
+            EXPECT_EQ(0u, read.Calls());
+            EXPECT_EQ(1u, close.Calls());
+            EXPECT_EQ(77u, info.nSize);
+            EXPECT_EQ(nullptr, info.pBuffer);
+        }
+    }
+}
+
+TEST_F(PosixTransfer, LongNonAsciiPathReadsByWideNameButNeedsANarrowOneToWrite) {
+    // Three folders of 80 units, three bytes each in UTF-8: far below 511 units, past 512 bytes.
+    std::string relative;
+    WString name;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 80; ++k) {
+            relative += "\xE4\xB8\xAD";
+            name.push_back(0x4E2D);
+        }
+        relative += "/";
+        name.push_back('\\');
+    }
+    relative += "names.txt";
+    name += W("names.txt");
+    m_dir.Put(relative, "far away");
+    CProbeLoader loader(name.c_str());
+    uint8_t bytes[] = {'n', 'e', 'w'};
+    SMemoryBufferInfo out = {0, 3, bytes};
+
+    SMemoryBufferInfo info = {0, 0, nullptr};
+    EXPECT_TRUE(loader.ReadBufferFromFileInWinNT(&info));
+    delete[] info.pBuffer;
+    EXPECT_FALSE(loader.WriteBufferToFileInWinNT(&out));
+    EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
+
+    info = {0, 0, nullptr};
+    EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&info));
+    EXPECT_EQ(nullptr, info.pBuffer);
+    EXPECT_TRUE(loader.WriteBufferToFileInWin95(&out));
+    EXPECT_EQ("new", m_dir.Get(relative));
+}
+
+TEST_F(PosixTransfer, FifoIsNeitherReadNorReplaced) {
+    ASSERT_EQ(0, ::mkfifo("names.txt", 0666));
+    for (const auto& v : kVariants) {
+        SCOPED_TRACE(v.m_pLabel);
+        CProbeLoader loader(W("names.txt").c_str());
+        SMemoryBufferInfo info = {0, 77, nullptr};
+        EXPECT_FALSE((loader.*v.m_pRead)(&info));  // returns: no writer is waited for
+        EXPECT_EQ(77u, info.nSize);
+        uint8_t bytes[] = {'n', 'e', 'w'};
+        SMemoryBufferInfo out = {0, 3, bytes};
+        EXPECT_FALSE((loader.*v.m_pWrite)(&out));
+        EXPECT_TRUE(S_ISFIFO(ModeOf("names.txt")));
+    }
+    EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+}
+
+TEST_F(PosixTransfer, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
+    m_dir.Put("names.txt", "old");
+    for (const auto& v : kVariants) {
+        SCOPED_TRACE(v.m_pLabel);
+        const int status = RunInChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {8, 8};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            CProbeLoader loader(W("names.txt").c_str());
+            uint8_t bytes[20] = {'n', 'e', 'w'};
+            SMemoryBufferInfo out = {0, sizeof bytes, bytes};
+            if ((loader.*v.m_pWrite)(&out)) return 11;
+            return platform::GetLastError() == platform::kErrorDiskFull ? 0 : 12;
+        });
+        EXPECT_EQ(0, status);
+        EXPECT_EQ("old", m_dir.Get("names.txt"));
+        EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+    }
+}

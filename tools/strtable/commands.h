@@ -1,0 +1,38 @@
+// The subcommands: each file adds its own to the application and says how to run it.
+#ifndef STRTABLE_COMMANDS_H
+#define STRTABLE_COMMANDS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace strtable {
+
+// Exit statuses.
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;  // a failed operation; for check and diff: something found
+constexpr int kUsage = 2;
+
+struct Command {
+    CLI::App* pApp;
+    std::function<int()> run;
+};
+typedef std::vector<Command> Commands;
+
+// A subcommand's own notes, followed by those of the whole tool (forms, names, exit status).
+inline void SetFooter(CLI::App* pCommand, const std::string& notes) {
+    pCommand->footer(notes + "\n\n" + pCommand->get_parent()->get_footer());
+}
+
+void AddReadCommands(CLI::App& app, Commands& commands);    // list, get, count, export
+void AddImportCommand(CLI::App& app, Commands& commands);   // import
+void AddEditCommands(CLI::App& app, Commands& commands);    // set, append
+void AddConvertCommand(CLI::App& app, Commands& commands);  // convert
+void AddDiffCommand(CLI::App& app, Commands& commands);     // diff
+void AddCheckCommand(CLI::App& app, Commands& commands);    // check
+
+}  // namespace strtable
+
+#endif

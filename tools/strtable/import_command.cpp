@@ -1,0 +1,129 @@
+// import: UTF-8 lines saved as a table, refused whole when a line would not come back as written.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <utf8.h>
+
+#include "commands.h"
+#include "file_bytes.h"
+#include "round_trip.h"
+#include "table_io.h"
+
+namespace strtable {
+
+namespace {
+
+struct ImportOptions {
+    std::string file;
+    std::string input;
+    bool split = false;
+};
+
+// More refusals than this are summed up in one line.
+constexpr size_t kMaxReported = 20;
+
+struct Line {
+    size_t start;   // byte offset of the line in the input
+    size_t end;     // of its line feed, or of the input's end
+};
+
+std::vector<Line> SplitLines(const std::string& input) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < input.size()) {
+        size_t end = input.find('\n', start);
+        if (end == std::string::npos) end = input.size();
+        lines.push_back({start, end});
+        start = end + 1;
+    }
+    return lines;
+}
+
+class Refusals {
+public:
+    explicit Refusals(const std::string& inputName) : m_inputName(inputName) {}
+    void Add(size_t lineNumber, const std::string& reason) {
+        if (++m_count <= kMaxReported) ReportError(m_inputName + ":" + std::to_string(lineNumber), reason);
+    }
+    size_t Count() const { return m_count; }
+
+private:
+    std::string m_inputName;
+    size_t m_count = 0;
+};
+
+int RunImport(const ImportOptions& options) {
+    Bytes bytes;
+    std::string reason;
+    const bool fromStandardInput = options.input.empty() || options.input == "-";
+    const std::string inputName = fromStandardInput ? std::string("standard input") : options.input;
+    if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason) : ReadFileBytes(options.input, &bytes, &reason))) {
+        ReportError(inputName, reason);
+        return kFailed;
+    }
+    const std::string input(bytes.begin(), bytes.end());
+    // A UTF-8 byte order mark is not part of the first line's text.
+    const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+
+    // Every refusal is reported, in line order, before anything is written.
+    Refusals refusals(inputName);
+    Strings strings;
+    const std::vector<Line> lines = SplitLines(input);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const size_t start = n == 0 ? textStart : lines[n].start;
+        const auto first = input.begin() + start, last = input.begin() + lines[n].end;
+        const auto bad = utf8::find_invalid(first, last);
+        const auto zero = std::find(first, last, '\0');
+        if (bad != last) {
+            refusals.Add(n + 1, "invalid UTF-8 at byte " + std::to_string(bad - input.begin() - lines[n].start + 1) +
+                                    " of the line");
+        } else if (zero != last) {
+            refusals.Add(n + 1, "holds a zero character at byte " +
+                                    std::to_string(zero - input.begin() - lines[n].start + 1) + " of the line");
+        } else if (!options.split) {
+            Units line;
+            Utf8ToUnits(std::string(first, last), &line);
+            const std::string problem = RoundTripProblem(line);
+            if (!problem.empty())
+                refusals.Add(n + 1, problem + (line.empty() || line.back() != '\r' ? "" : " (CR LF line ends?)") +
+                                        "; --split reads the text as the file format does");
+            strings.push_back(line);
+        }
+    }
+    if (options.split && refusals.Count() == 0) {
+        Units text;
+        Utf8ToUnits(input.substr(textStart), &text);
+        strings = SplitLoosely(text);
+    }
+    if (refusals.Count() > kMaxReported)
+        ReportError(inputName, std::to_string(refusals.Count() - kMaxReported) + " more lines refused");
+    if (refusals.Count() > 0) {
+        ReportError(options.file, "nothing written: " + std::to_string(refusals.Count()) +
+                                      (refusals.Count() == 1 ? " line" : " lines") + " refused");
+        return kFailed;
+    }
+    if (strings.empty()) {
+        ReportError(options.file, "nothing written: " + inputName + " holds no strings");
+        return kFailed;
+    }
+    return SaveOrReport(options.file, strings) ? kSuccess : kFailed;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, Commands& commands) {
+    auto options = std::make_shared<ImportOptions>();
+    CLI::App* import = app.add_subcommand("import", "Save UTF-8 lines (from INPUT or standard input) as FILE");
+    import->add_option("FILE", options->file, "String table file to write")->required();
+    import->add_option("INPUT", options->input, "UTF-8 text, one string a line (default or -: standard input)");
+    import->add_flag("--split", options->split,
+                     "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
+                     "strings, and empty lines vanish");
+    SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
+                   "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
+                   "A UTF-8 byte order mark at the start is skipped.");
+    commands.push_back({import, [options] { return RunImport(*options); }});
+}
+
+}  // namespace strtable

@@ -1,0 +1,21 @@
+// Characters a person cannot see in a string: worth a warning, never an error.
+#ifndef STRTABLE_INVISIBLE_H
+#define STRTABLE_INVISIBLE_H
+
+#include <cstddef>
+#include <string>
+
+#include "utf.h"
+
+namespace strtable {
+
+// What the code point at text[i] is, e.g. "a no-break space", or null when it is visible.
+const char* InvisibleCharacter(const Units& text, size_t i);
+
+// For showing a string to a person: invisible characters and lone surrogates as <U+XXXX>, so
+// that neither control sequences nor bidirectional controls reach the terminal.
+std::string DisplayText(const Units& text);
+
+}  // namespace strtable
+
+#endif

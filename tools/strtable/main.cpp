@@ -1,0 +1,64 @@
+// strtable: see, edit, check and convert string table files from the command line.
+#include <cstdio>
+#include <string>
+
+#include "StringLoader.h"
+#include "commands.h"
+#include "names.h"
+#include "table_io.h"
+
+namespace {
+
+const char* const kFooter =
+    "Forms: a name whose extension is txt (any case) holds the plain form (UTF-16LE text with a byte\n"
+    "order mark); every other name holds the encoded form (the same bytes under a one-byte key).\n"
+    "Names are resolved as the library resolves them: a name that is not a drive-letter path (X:...)\n"
+    "is looked up in the default directory (--dir) when one is set, and a backslash is a directory\n"
+    "separator. Output is UTF-8.\n"
+    "Exit status: 0 success, 1 failed (check: something found; diff: the tables differ), 2 usage error.";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace strtable;
+    CLI::App app("strtable: see, edit, check and convert StringLoader string table files.", "strtable");
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("strtable ") + STRTABLE_VERSION);
+    std::string directory;
+    app.add_option("--dir", directory, "Default directory for names that are not drive-letter paths")
+        ->type_name("DIR");
+    app.fallthrough();
+
+    Commands commands;
+    AddReadCommands(app, commands);
+    AddImportCommand(app, commands);
+    AddEditCommands(app, commands);
+    AddConvertCommand(app, commands);
+    AddDiffCommand(app, commands);
+    AddCheckCommand(app, commands);
+
+    // Positionals are named for what they hold; a type name beside them says nothing more.
+    for (CLI::App* pCommand : app.get_subcommands([](CLI::App*) { return true; }))
+        for (CLI::Option* pOption : pCommand->get_options([](CLI::Option* p) { return p->get_positional(); }))
+            pOption->type_name("");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kSuccess : kUsage;
+    }
+
+    if (!directory.empty()) {
+        Units units;
+        std::string reason;
+        if (!NameToUnits(directory, &units, &reason)) {
+            ReportError("--dir " + directory, reason);
+            return kUsage;
+        }
+        CStringLoader::SetDefaultDirectory(units.c_str());
+    }
+    for (const Command& command : commands)
+        if (command.pApp->parsed()) return command.run();
+    std::fprintf(stderr, "strtable: a subcommand is required\nRun with --help for more information.\n");
+    return kUsage;
+}

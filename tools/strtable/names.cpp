@@ -1,0 +1,43 @@
+#include "names.h"
+
+#include <algorithm>
+
+namespace strtable {
+
+namespace {
+// The library composes paths in a buffer of 512 units, terminator included.
+constexpr size_t kMaxPathUnits = 511;
+
+Units ComposedPath(const Units& name) {
+    const SLWCHAR* pDirectory = CStringLoader::GetDefaultDirectory();
+    if (CStringLoader::IsFileNameContainFullPath(name.c_str()) || pDirectory == nullptr || *pDirectory == 0)
+        return name;
+    Units path(pDirectory);
+    path.push_back('\\');
+    return path + name;
+}
+}  // namespace
+
+bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason) {
+    size_t bad = 0;
+    if (Utf8ToUnits(name, pUnits, &bad)) return true;
+    *pReason = "the file name is not valid UTF-8 (byte " + std::to_string(bad) + ")";
+    return false;
+}
+
+std::string NativePath(const Units& name) {
+    std::string path = UnitsToUtf8(ComposedPath(name));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string NameProblem(const Units& name) {
+    if (name.empty()) return "the file name is empty";
+    for (SLWCHAR unit : name)
+        if (unit == '?' || unit == '*') return "the library refuses names holding ? or *";
+    if (ComposedPath(name).size() > kMaxPathUnits)
+        return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
+    return std::string();
+}
+
+}  // namespace strtable

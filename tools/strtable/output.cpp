@@ -1,0 +1,24 @@
+#include "output.h"
+
+#include <cstdio>
+
+#include "table_io.h"
+
+namespace strtable {
+
+void Print(const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
+
+void PrintExact(const std::string& file, size_t index, const Units& text) {
+    size_t lone = 0;
+    Print(UnitsToUtf8(text, &lone));
+    if (lone > 0)
+        ReportError(file, "string " + std::to_string(index) + " holds a lone surrogate, written as U+FFFD");
+}
+
+bool FinishOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    ReportError("standard output", "could not be written");
+    return false;
+}
+
+}  // namespace strtable

@@ -1,0 +1,33 @@
+// UTF-8 (the terminal's and the command line's) to and from UTF-16 (the library's).
+#ifndef STRTABLE_UTF_H
+#define STRTABLE_UTF_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "StringLoader.h"
+
+namespace strtable {
+
+typedef std::basic_string<SLWCHAR> Units;
+
+// False for ill-formed UTF-8; *pBadByte is then the offset of the first bad byte.
+bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte = nullptr);
+
+// Each lone surrogate becomes U+FFFD; *pLoneSurrogates (if given) counts them.
+std::string UnitsToUtf8(const Units& units, size_t* pLoneSurrogates = nullptr);
+
+// A JSON string literal, quotes included; lone surrogates kept as \u escapes.
+std::string UnitsToJson(const Units& units);
+
+// The code point starting at units[i] and how many units it takes (a lone surrogate is itself).
+uint32_t CodePointAt(const Units& units, size_t i, size_t* pLength);
+
+bool IsLoneSurrogate(const Units& units, size_t i);
+
+std::string HexCodePoint(uint32_t codePoint);  // "U+00A0"
+
+}  // namespace strtable
+
+#endif
