@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32_unicode_layer.h"
+#include "win32_loader_support.h"
 #include "win32_scratch_directory.h"
 
 namespace layer = platform::win32::test;
@@ -256,4 +257,42 @@ TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
     EXPECT_EQ(kThreads, LayerCalls("CreateFileW"));
     layer::Reset();
     EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
+}
+
+// Without the layer the version query fails, so both steps refuse. With the 9x variants picked
+// all the same, a read opens the narrow name and a write cannot start.
+TEST_F(Windows9xFamily, LoaderWithoutLayerReadsButCannotWrite) {
+    const std::wstring name = m_scratch.File(L"names.txt");
+    const std::string original("\xFF\xFE" "x\0", 4);
+    ASSERT_TRUE(WriteWholeFile(name, original));
+
+    EXPECT_EQ(0xFFFFFFFFu, CStringLoader::GetOSFlatformID());
+    EXPECT_TRUE(LoadStrings(name).empty());
+    EXPECT_FALSE(SaveStrings(name, {"new"}));
+    {
+        CReportedPlatform windows9x(platform::kPlatformWindows);
+        EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
+        platform::DWORD error = 0;
+        EXPECT_FALSE(SaveStrings(name, {"new"}, &error));
+        EXPECT_EQ(platform::kErrorCallNotImplemented, error);
+    }
+    EXPECT_EQ(original, ReadWholeFile(name));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
+    EXPECT_EQ(nullptr, layer::LoadedLayer());
+}
+
+TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
+    PlaceLayerBesideApplication();
+    SetDirectories(L"", m_empty);
+    const std::wstring name = m_scratch.File(L"names.tbl");
+
+    EXPECT_EQ(platform::kPlatformWindows, CStringLoader::GetOSFlatformID());
+    ASSERT_TRUE(SaveStrings(name, {"alpha", "beta"}));
+    EXPECT_EQ((std::vector<WString>{W("alpha"), W("beta")}), LoadStrings(name));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.tbl"}), m_scratch.Entries());
+
+    EXPECT_EQ(3, LayerCalls("GetVersionExW"));
+    // The write: the target check and the temporary file. The read opens the narrow name.
+    EXPECT_EQ(2, LayerCalls("CreateFileW"));
+    EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
 }
