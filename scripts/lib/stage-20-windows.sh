@@ -5,6 +5,7 @@ STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 googlet
 
 # Wine's 32-bit half comes from the i386 architecture, which apt must know first.
 windows_stage_tools() {
+    # shellcheck disable=SC2086
     if ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 &&
         [ -n "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ]; then
         [ "$(id -u)" -eq 0 ] || {
@@ -14,6 +15,7 @@ windows_stage_tools() {
         dpkg --add-architecture i386 || return 1
         unset STRINGLOADER_APT_UPDATED  # the package lists must be fetched again
     fi
+    # shellcheck disable=SC2086
     ensure_packages $STRINGLOADER_WINDOWS_PACKAGES || return 1
     command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null
 }

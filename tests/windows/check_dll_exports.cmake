@@ -1,9 +1,16 @@
 # Fails unless every name in the DLL's export table belongs to CStringLoader (its members, its
-# virtual table and its type information).
+# virtual table and its type information), or when the DLL needs a compiler runtime DLL.
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${LIBRARY}")
 endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(import IN LISTS imports)
+  if(import MATCHES "(libgcc|libstdc\\+\\+|libwinpthread)")
+    message(SEND_ERROR "runtime DLL needed: ${import}")
+  endif()
+endforeach()
+
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
 if(start EQUAL -1)
   message(FATAL_ERROR "${LIBRARY} has no export name table")

@@ -33,10 +33,10 @@ std::wstring ModulePath(HMODULE hModule) {
     return std::wstring(aPath, length);
 }
 
-// Copies the stand-in into the directory under the layer's name.
-std::wstring PlaceLayer(const std::wstring& directory) {
+// Copies a stand-in into the directory under the layer's name.
+std::wstring PlaceLayer(const std::wstring& directory, const wchar_t* pStandIn = L"test_unicode_layer.dll") {
     const std::wstring path = directory + L"\\unicows.dll";
-    const std::wstring source = ApplicationDirectory() + L"\\test_unicode_layer.dll";
+    const std::wstring source = ApplicationDirectory() + L"\\" + pStandIn;
     EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << GetLastError();
     return path;
 }
@@ -127,6 +127,30 @@ TEST_F(Windows9xFamily, WithoutLayerWideCallsFailAndConversionFallsBack) {
 
     EXPECT_EQ(nullptr, layer::LoadedLayer());
     EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
+}
+
+TEST_F(Windows9xFamily, FunctionsTheLayerLacksFailOrFallBack) {
+    const std::wstring system = m_scratch.Directory(L"system");
+    PlaceLayer(system, L"test_empty_layer.dll");
+    SetDirectories(m_empty, system);
+
+    platform::SetLastError(0);
+    EXPECT_EQ(platform::InvalidHandle(),
+              OpenWide(m_scratch.File(L"any.txt"), platform::kGenericWrite, platform::kCreateAlways));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    platform::OsVersionInfo info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    platform::SetLastError(0);
+    EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    char aNarrow[8] = {0};
+    EXPECT_EQ(4, platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
+                                                      L"abc", -1, aNarrow, sizeof(aNarrow), nullptr, nullptr));
+    EXPECT_STREQ("abc", aNarrow);
+
+    ASSERT_NE(nullptr, layer::LoadedLayer());
+    EXPECT_EQ(system + L"\\unicows.dll", ModulePath(layer::LoadedLayer()));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"system"}), m_scratch.Entries());
 }
 
 TEST_F(Windows9xFamily, LayerBesideTheApplicationServesTheWideCalls) {
