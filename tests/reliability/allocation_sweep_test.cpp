@@ -262,8 +262,9 @@ TEST_F(AllocationSweep, DefaultDirectoryHoldsAStringOrNothing) {
                 return CStringLoader::SetDefaultDirectory(argument == kText ? next.c_str() : nullptr) ? 1u : 0u;
             });
             EXPECT_FALSE(run.m_bEscaped);
-            EXPECT_EQ(1u, run.m_nResult);
             const SLWCHAR* p = CStringLoader::GetDefaultDirectory();
+            // Holding nothing after a directory was asked for is reported.
+            EXPECT_EQ(p != nullptr ? 1u : 0u, run.m_nResult) << "n=" << n;
             const WString expected = argument == kText ? next : WString();
             if (run.m_nFailed == 0) {
                 EXPECT_NE(nullptr, p);
