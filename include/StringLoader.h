@@ -97,6 +97,8 @@ public:
     const SLWCHAR* GetAt(uint32_t index) const;
     void SetStringList(const CStringList* pSource);
 
+    // Directory for names that are not drive-letter paths. Null clears a held directory to the
+    // empty string. False only when out of memory: the directory then holds nothing.
     static bool SetDefaultDirectory(const SLWCHAR* pDirectory);
     static const SLWCHAR* GetDefaultDirectory();
 

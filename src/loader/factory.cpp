@@ -26,8 +26,15 @@ bool HasTextExtension(const SLWCHAR* pFileName) {
 
 CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
     if (pFileName == nullptr) return nullptr;
-    if (HasTextExtension(pFileName)) return new (std::nothrow) CTextStringLoader(pFileName);
-    return new (std::nothrow) CEncodedStringLoader(pFileName);
+    CStringLoader* pLoader = HasTextExtension(pFileName)
+                                 ? static_cast<CStringLoader*>(new (std::nothrow) CTextStringLoader(pFileName))
+                                 : new (std::nothrow) CEncodedStringLoader(pFileName);
+    if (pLoader == nullptr) return nullptr;
+    // Out of memory for its name or its list: a loader that could never load is not handed out.
+    const bool bWhole = pLoader->m_pFileName != nullptr && pLoader->m_pFileName->m_pString != nullptr &&
+                        pLoader->m_pStringList != nullptr && pLoader->m_pStringList->m_pChain != nullptr;
+    if (!bWhole) delete pLoader;
+    return bWhole ? pLoader : nullptr;
 }
 
 void CStringLoader::DestroyStringLoader(CStringLoader** ppLoader) {

@@ -38,11 +38,7 @@ int RunSet(const EditOptions& options) {
     if (!TextToStore(options.file, options.text, &text)) return kFailed;
     Strings strings;
     if (!LoadOrReport(options.file, &strings)) return kFailed;
-    if (options.index >= strings.size()) {
-        ReportError(options.file, "no string at index " + std::to_string(options.index) + " (the table holds " +
-                                      std::to_string(strings.size()) + ")");
-        return kFailed;
-    }
+    if (!IndexOrReport(options.file, options.index, strings)) return kFailed;
     strings[options.index] = text;
     return SaveOrReport(options.file, strings) ? kSuccess : kFailed;
 }

@@ -33,11 +33,7 @@ int RunList(const ReadOptions& options) {
 int RunGet(const ReadOptions& options) {
     Strings strings;
     if (!LoadOrReport(options.file, &strings)) return kFailed;
-    if (options.index >= strings.size()) {
-        ReportError(options.file, "no string at index " + std::to_string(options.index) + " (the table holds " +
-                                      std::to_string(strings.size()) + ")");
-        return kFailed;
-    }
+    if (!IndexOrReport(options.file, options.index, strings)) return kFailed;
     PrintExact(options.file, options.index, strings[options.index]);
     Print("\n");
     return FinishOutput() ? kSuccess : kFailed;

@@ -99,6 +99,13 @@ bool LoadOrReport(const std::string& name, Strings* pStrings) {
     return false;
 }
 
+bool IndexOrReport(const std::string& name, size_t index, const Strings& strings) {
+    if (index < strings.size()) return true;
+    ReportError(name, "no string at index " + std::to_string(index) + " (the table holds " +
+                          std::to_string(strings.size()) + ")");
+    return false;
+}
+
 bool SaveOrReport(const std::string& name, const Strings& strings) {
     std::string reason;
     if (SaveTable(name, strings, &reason)) return true;

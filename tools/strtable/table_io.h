@@ -23,6 +23,9 @@ bool SaveOrReport(const std::string& name, const Strings& strings);
 
 void ReportError(const std::string& subject, const std::string& reason);
 
+// True when the table has a string at index; otherwise reports that it has not.
+bool IndexOrReport(const std::string& name, size_t index, const Strings& strings);
+
 }  // namespace strtable
 
 #endif

@@ -1,0 +1,48 @@
+// The three wide calls that the Windows 9x family lacks: each is resolved on its first call and
+// the function found serves every later call. The NT family uses kernel32's own; the 9x family
+// takes them from the Microsoft Layer for Unicode (unicows.dll), loaded once by full path from
+// the application's directory or else the system directory (never the current directory, where
+// anyone may have planted a DLL of that name).
+#ifndef STRINGLOADER_WIN32_UNICODE_LAYER_H
+#define STRINGLOADER_WIN32_UNICODE_LAYER_H
+
+#include <windows.h>
+
+namespace platform {
+namespace win32 {
+
+// kernel32's own types throughout (platform::DWORD is another type of the same width).
+typedef ::HANDLE(WINAPI* PfnCreateFileW)(LPCWSTR pName, ::DWORD access, ::DWORD share,
+                                         LPSECURITY_ATTRIBUTES pSecurity, ::DWORD disposition,
+                                         ::DWORD flags, ::HANDLE hTemplate);
+typedef ::BOOL(WINAPI* PfnGetVersionExW)(LPOSVERSIONINFOW pInfo);
+typedef int(WINAPI* PfnWideCharToMultiByte)(UINT codePage, ::DWORD flags, LPCWCH pWide,
+                                            int wideUnits, LPSTR pNarrow, int narrowBytes,
+                                            LPCCH pDefaultChar, LPBOOL pUsedDefaultChar);
+
+// Never null. Where the layer lacks a function: CreateFileW and GetVersionExW fail with
+// ERROR_CALL_NOT_IMPLEMENTED, WideCharToMultiByte is kernel32's.
+PfnCreateFileW ResolvedCreateFileW();
+PfnGetVersionExW ResolvedGetVersionExW();
+PfnWideCharToMultiByte ResolvedWideCharToMultiByte();
+
+// For tests only: none of this is thread-safe, and none of it is reachable from the DLL's exports.
+namespace test {
+
+enum class Family { kAsReported, kWindows9x, kNT };
+
+// The family the next resolutions use instead of the one GetVersion reports.
+void ForceFamily(Family family);
+// Where the layer is looked for: null means the real directory, "" means nowhere.
+void SetLayerDirectories(const char* pApplicationDirectory, const char* pSystemDirectory);
+// Forgets every resolution and unloads the layer.
+void Reset();
+// The layer module loaded, or null.
+HMODULE LoadedLayer();
+
+}  // namespace test
+
+}  // namespace win32
+}  // namespace platform
+
+#endif

@@ -1,0 +1,60 @@
+// Many threads at once, each with loaders of its own, saving and loading files of its own, the
+// default directory set before they start. Nothing else in this program touches the platform
+// table first, so the threads race for its first use. Run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reliability_support.h"
+#include "temp_directory.h"
+
+namespace {
+
+constexpr int kThreads = 16;
+constexpr int kRounds = 6;
+
+// Failures seen by one thread; 0 when every save and load gave back what it should.
+int Work(int thread, const std::atomic<bool>& start) {
+    while (!start.load(std::memory_order_acquire)) std::this_thread::yield();
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* pExtension : {".txt", ".dat"}) {
+            const WString name = W(("thread" + std::to_string(thread) + pExtension).c_str());
+            const std::vector<WString> strings = {W(("t" + std::to_string(thread)).c_str()),
+                                                  W(("r" + std::to_string(round)).c_str()), W("shared")};
+            CLoaderHandle saver(name);
+            saver.SetStrings(strings);
+            if (saver->Save(1) != 1) ++failures;
+            CLoaderHandle loader(name);
+            if (loader->Load(1) == 0 || Strings(*loader.Get()) != strings) ++failures;
+        }
+    }
+    return failures;
+}
+
+}  // namespace
+
+TEST(Concurrency, ThreadsWithLoadersOfTheirOwnSaveAndLoadAtOnce) {
+    DefaultDirectoryReset reset;
+    CTempDirectory dir;
+    CStringLoader::SetDefaultDirectory(dir.Name().c_str());
+    std::atomic<bool> start{false};
+    std::vector<int> failures(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, &start, &failures] { failures[i] = Work(i, start); });
+    }
+    start.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
+    // Every file is there, and no temporary file was left.
+    EXPECT_EQ(static_cast<size_t>(2 * kThreads), dir.Entries().size());
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

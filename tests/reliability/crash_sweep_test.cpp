@@ -1,0 +1,178 @@
+// A saving process that ends itself at each platform call of the save: before the call, after
+// it, and halfway through the write. The file it saved is then the old table or the new one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_recorder.h"
+#include "posix_test_support.h"
+#include "reliability_support.h"
+#include "temp_directory.h"
+
+using platform::Calls;
+using platform::DWORD;
+
+namespace {
+
+constexpr int kCrashed = 42;
+constexpr int kCompleted = 3;
+
+enum class EWhen { kBefore, kAfter, kMidway };
+const char* WhenLabel(EWhen when) {
+    return when == EWhen::kBefore ? "before" : when == EWhen::kAfter ? "after" : "midway";
+}
+
+// The nth call of one entry ends the process.
+template <auto Member>
+hook::COverrideBase* NewCrash(unsigned n, EWhen when) {
+    auto* pPrevious = (platform::Table().*Member).m_pCurrent;
+    unsigned count = 0;
+    return new hook::Override<Member>([=](auto... args) mutable {
+        const bool bHere = ++count == n;
+        if (bHere && when == EWhen::kBefore) ::_exit(kCrashed);
+        const auto result = pPrevious(args...);
+        if (bHere) ::_exit(kCrashed);
+        return result;
+    });
+}
+
+// The nth write puts out the first half of its bytes, then the process ends.
+hook::COverrideBase* NewCrashMidWrite(unsigned n) {
+    auto* pPrevious = platform::Table().WriteFile.m_pCurrent;
+    unsigned count = 0;
+    return new hook::Override<&Calls::WriteFile>(
+        [=](platform::HANDLE hFile, const void* pBuffer, DWORD nBytes, DWORD* pWritten, void* pOverlapped) mutable {
+            if (++count != n) return pPrevious(hFile, pBuffer, nBytes, pWritten, pOverlapped);
+            pPrevious(hFile, pBuffer, nBytes / 2, pWritten, pOverlapped);
+            ::_exit(kCrashed);
+            return 0;
+        });
+}
+
+std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& entry, unsigned n, EWhen when) {
+    if (when == EWhen::kMidway) return std::unique_ptr<hook::COverrideBase>(NewCrashMidWrite(n));
+#define X(name) \
+    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&Calls::name>(n, when));
+    STRINGLOADER_PLATFORM_CALLS(X)
+#undef X
+    return nullptr;
+}
+
+const platform::DWORD kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
+const char* FamilyLabel(DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
+
+const std::vector<WString> kOld = {W("old"), W("table")};
+const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
+const std::vector<WString> kNext = {W("after"), W("the"), W("crash")};
+constexpr mode_t kMode = 0604;
+
+class CrashSweep : public ::testing::Test {
+protected:
+    void SetUp() override { CStringLoader::SetDefaultDirectory(m_dir.Name().c_str()); }
+    void TearDown() override { platform::RestoreAll(); }
+
+    void Prepare(const SForm& form, bool bExists) const {
+        for (const std::string& entry : m_dir.Entries()) fs::remove(m_dir / entry);
+        if (!bExists) return;
+        m_dir.Put(form.m_pName, TableBytes(kOld, form.m_bEncoded));
+        ASSERT_EQ(0, ::chmod((m_dir / form.m_pName).c_str(), kMode));
+    }
+    static uint32_t Save(const SForm& form, const std::vector<WString>& strings) {
+        CLoaderHandle loader(W(form.m_pName));
+        loader.SetStrings(strings);
+        return loader->Save(5);
+    }
+
+    DefaultDirectoryReset m_reset;
+    CTempDirectory m_dir;
+    CUmask m_umask{022};
+};
+
+}  // namespace
+
+TEST_F(CrashSweep, DataIsFlushedBeforeTheMoveAndTheDirectoryAfterIt) {
+    for (const SForm& form : kForms) {
+        for (DWORD family : kFamilies) {
+            SCOPED_TRACE(std::string(form.m_pName) + " " + FamilyLabel(family));
+            auto version = hook::ReportPlatform(family);
+            Prepare(form, true);
+            CCallRecorder recorder;
+            ASSERT_EQ(5u, Save(form, kNew));
+            const int write = recorder.IndexOf("WriteFile");
+            const int flush = recorder.IndexOf("FlushFileBuffers");
+            const int close = recorder.IndexOf("CloseHandle");
+            const int move = recorder.IndexOf("MoveReplacement");
+            const int directory = recorder.IndexOf("FlushDirectory");
+            ASSERT_TRUE(write >= 0 && flush >= 0 && close >= 0 && move >= 0 && directory >= 0);
+            EXPECT_LT(write, flush);
+            EXPECT_LT(flush, close);
+            EXPECT_LT(close, move);
+            EXPECT_LT(move, directory);
+            // The flush is of the file written, and the whole save writes once and flushes once.
+            EXPECT_EQ(recorder.m_calls[write].m_hFile, recorder.m_calls[flush].m_hFile);
+            EXPECT_EQ(recorder.m_calls[write].m_hFile, recorder.m_calls[close].m_hFile);
+            EXPECT_EQ(-1, recorder.IndexOf("WriteFile", 2));
+            EXPECT_EQ(-1, recorder.IndexOf("FlushFileBuffers", 2));
+            EXPECT_EQ(directory + 1, static_cast<int>(recorder.m_calls.size()));
+        }
+    }
+}
+
+TEST_F(CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
+    unsigned nPoints = 0;
+    unsigned nLeftBehind = 0;
+    for (const SForm& form : kForms) {
+        const std::string oldBytes = TableBytes(kOld, form.m_bEncoded);
+        const std::string newBytes = TableBytes(kNew, form.m_bEncoded);
+        for (DWORD family : kFamilies) {
+            for (bool bExists : {true, false}) {
+                SCOPED_TRACE(std::string(form.m_pName) + " " + FamilyLabel(family) + (bExists ? " over an old file" : " as a new file"));
+                auto version = hook::ReportPlatform(family);
+                std::vector<std::string> calls;
+                Prepare(form, bExists);
+                {
+                    CCallRecorder recorder;
+                    ASSERT_EQ(5u, Save(form, kNew));
+                    calls = recorder.Names();
+                }
+                const int move = static_cast<int>(std::find(calls.begin(), calls.end(), "MoveReplacement") - calls.begin());
+                for (size_t k = 0; k < calls.size(); ++k) {
+                    const unsigned n = OccurrenceOf(calls, k);
+                    for (EWhen when : {EWhen::kBefore, EWhen::kAfter, EWhen::kMidway}) {
+                        if (when == EWhen::kMidway && calls[k] != "WriteFile") continue;
+                        SCOPED_TRACE(std::string(WhenLabel(when)) + " " + calls[k] + " #" + std::to_string(n));
+                        Prepare(form, bExists);
+                        const int status = RunInChild([&] {
+                            auto crash = CrashAt(calls[k], n, when);
+                            if (!crash) return 10;
+                            return Save(form, kNew) == 5 ? kCompleted : 11;
+                        });
+                        ASSERT_EQ(kCrashed, status);
+                        ++nPoints;
+                        // Up to the move the old file stands; from the move on, the new one.
+                        const bool bMoved = static_cast<int>(k) > move || (static_cast<int>(k) == move && when == EWhen::kAfter);
+                        const std::string expected = bMoved ? newBytes : bExists ? oldBytes : "<none>";
+                        EXPECT_EQ(expected, m_dir.Get(form.m_pName));
+                        if (bMoved || bExists) {
+                            EXPECT_EQ(bExists ? kMode : 0644, ModeOf((m_dir / form.m_pName).string()) & 07777);
+                        }
+                        const size_t nFiles = m_dir.Entries().size() - (expected == "<none>" ? 0 : 1);
+                        nLeftBehind += nFiles == 0 ? 0 : 1;
+                        EXPECT_LE(nFiles, 1u);  // at most the one temporary file of the save
+                        // Whatever the crash left, the next save replaces the file.
+                        EXPECT_EQ(5u, Save(form, kNext));
+                        EXPECT_EQ(TableBytes(kNext, form.m_bEncoded), m_dir.Get(form.m_pName));
+                        EXPECT_EQ(nFiles + 1, m_dir.Entries().size());
+                    }
+                }
+            }
+        }
+    }
+    std::printf("crash sweep: %u crash points, %u left a temporary file behind\n", nPoints, nLeftBehind);
+}

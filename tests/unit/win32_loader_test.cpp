@@ -1,0 +1,72 @@
+// Loaders on real Windows paths, end to end through both families' variants: the NT family as
+// the system reports it, the 9x family with the version query reporting 1.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32_loader_support.h"
+#include "win32_scratch_directory.h"
+
+namespace {
+
+const char kMarkAndX[] = "\xFF\xFE" "x\0";  // the mark, then "x"
+
+}  // namespace
+
+TEST(Win32Loader, DriveLetterAndBackslashPaths) {
+    CScratchDirectory scratch;  // on Z:, the Unix root under Wine
+    DefaultDirectoryReset reset;
+    const std::wstring data = scratch.Directory(L"data");
+    scratch.Directory(L"data\\sub");
+    const std::wstring other = scratch.Directory(L"other");
+    struct Case {
+        std::wstring directory;
+        std::wstring name;
+        std::wstring file;
+    } cases[] = {
+        {data, L"names.txt", data + L"\\names.txt"},
+        {data, L"sub\\names.tbl", data + L"\\sub\\names.tbl"},
+        // The doubled separator is one to Windows.
+        {data + L"\\", L"trailing.txt", data + L"\\trailing.txt"},
+        {other, data + L"\\full.txt", data + L"\\full.txt"},
+        {L"", data + L"\\sub\\..\\dots.txt", data + L"\\dots.txt"},
+    };
+    for (platform::DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
+        CReportedPlatform family(id);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Narrow(c.directory + L" | " + c.name) + " | id " + std::to_string(id));
+            ASSERT_TRUE(CStringLoader::SetDefaultDirectory(c.directory.c_str()));
+            ASSERT_TRUE(SaveStrings(c.name, {"alpha", "beta"}));
+            EXPECT_NE("<missing>", ReadWholeFile(c.file));
+            EXPECT_EQ((std::vector<WString>{W("alpha"), W("beta")}), LoadStrings(c.name));
+            EXPECT_TRUE(DeleteFileW(c.file.c_str()));
+        }
+    }
+    EXPECT_TRUE(scratch.Entries(L"data\\sub").empty());
+    EXPECT_EQ(std::vector<std::wstring>{L"sub"}, scratch.Entries(L"data"));
+    EXPECT_TRUE(scratch.Entries(L"other").empty());
+}
+
+// The narrow path turns the unit into the code page's default character, which names no file:
+// the NT family's write and the 9x family's read fail, and nothing else is opened or created.
+TEST(Win32Loader, NameOutsideTheAnsiCodePageWorksOnlyByItsWideName) {
+    CScratchDirectory scratch;
+    DefaultDirectoryReset reset;
+    const std::wstring name = scratch.File(L"rune-\x16A0.txt");
+    const std::string original(kMarkAndX, sizeof(kMarkAndX) - 1);
+    ASSERT_TRUE(WriteWholeFile(name, original));
+
+    EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
+    EXPECT_FALSE(SaveStrings(name, {"new"}));
+    EXPECT_EQ(original, ReadWholeFile(name));
+    {
+        CReportedPlatform windows9x(platform::kPlatformWindows);
+        EXPECT_TRUE(LoadStrings(name).empty());
+        EXPECT_TRUE(SaveStrings(name, {"new"}));
+    }
+    EXPECT_EQ(std::vector<WString>{W("new")}, LoadStrings(name));
+    EXPECT_EQ(std::vector<std::wstring>{L"rune-\x16A0.txt"}, scratch.Entries());
+}

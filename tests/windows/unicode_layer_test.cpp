@@ -1,0 +1,322 @@
+// The 9x family, forced through the test hook: the wide calls come from unicows.dll, here a
+// stand-in of the tests' own that forwards to kernel32 and counts its calls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32_unicode_layer.h"
+#include "win32_loader_support.h"
+#include "win32_scratch_directory.h"
+
+namespace layer = platform::win32::test;
+
+namespace {
+
+const platform::DWORD kWriteShare = platform::kFileShareRead | platform::kFileShareWrite;
+
+std::wstring ApplicationDirectory() {
+    wchar_t aPath[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, aPath, MAX_PATH);
+    std::wstring path(aPath, length);
+    return path.substr(0, path.rfind(L'\\'));
+}
+
+std::wstring ModulePath(HMODULE hModule) {
+    wchar_t aPath[MAX_PATH];
+    DWORD length = GetModuleFileNameW(hModule, aPath, MAX_PATH);
+    return std::wstring(aPath, length);
+}
+
+// Copies a stand-in into the directory under the layer's name.
+std::wstring PlaceLayer(const std::wstring& directory, const wchar_t* pStandIn = L"test_unicode_layer.dll") {
+    const std::wstring path = directory + L"\\unicows.dll";
+    const std::wstring source = ApplicationDirectory() + L"\\" + pStandIn;
+    EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << GetLastError();
+    return path;
+}
+
+// Calls the loaded layer has served for the function named; -1 without a layer.
+long LayerCalls(const char* pName) {
+    HMODULE hLayer = layer::LoadedLayer();
+    if (hLayer == nullptr) return -1;
+    typedef LONG(WINAPI * Count)(LPCSTR);
+    Count count = reinterpret_cast<Count>(reinterpret_cast<void*>(GetProcAddress(hLayer, "LayerCallCount")));
+    return count == nullptr ? -1 : count(pName);
+}
+
+HANDLE OpenWide(const std::wstring& path, platform::DWORD access, platform::DWORD disposition) {
+    return platform::DefaultCreateFileW(path.c_str(), access, kWriteShare, nullptr, disposition,
+                                        platform::kFileAttributeNormal, nullptr);
+}
+
+class Windows9xFamily : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_empty = m_scratch.Directory(L"empty");
+        layer::Reset();
+        layer::ForceFamily(layer::Family::kWindows9x);
+        SetDirectories(m_empty, m_empty);
+    }
+
+    void TearDown() override {
+        layer::Reset();
+        layer::ForceFamily(layer::Family::kAsReported);
+        layer::SetLayerDirectories(nullptr, nullptr);
+        if (!m_placedBesideApplication.empty()) DeleteFileW(m_placedBesideApplication.c_str());
+        platform::RestoreAll();
+    }
+
+    // An empty name means the real directory.
+    void SetDirectories(const std::wstring& application, const std::wstring& system) {
+        m_application = Narrow(application);
+        m_system = Narrow(system);
+        layer::SetLayerDirectories(application.empty() ? nullptr : m_application.c_str(),
+                                   system.empty() ? nullptr : m_system.c_str());
+    }
+
+    void PlaceLayerBesideApplication() { m_placedBesideApplication = PlaceLayer(ApplicationDirectory()); }
+
+    CScratchDirectory m_scratch;
+    std::wstring m_empty;
+    std::wstring m_placedBesideApplication;
+    std::string m_application;
+    std::string m_system;
+};
+
+}  // namespace
+
+TEST_F(Windows9xFamily, WithoutLayerWideCallsFailAndConversionFallsBack) {
+    const std::wstring path = m_scratch.File(L"names.txt");
+    ASSERT_TRUE(WriteWholeFile(path, "data"));
+
+    platform::SetLastError(0);
+    EXPECT_EQ(platform::InvalidHandle(), OpenWide(path, platform::kGenericRead, platform::kOpenExisting));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+
+    platform::OsVersionInfo info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    platform::SetLastError(0);
+    EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+
+    // A write hands the wide name over on this family, so it cannot start.
+    platform::Replacement replacement;
+    platform::SetLastError(0);
+    EXPECT_FALSE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
+                                                platform::kFileAttributeNormal, &replacement));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+
+    // A read converts with the system's own conversion and opens the narrow name.
+    char aNarrow[MAX_PATH];
+    ASSERT_GT(platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
+                                                   path.c_str(), -1, aNarrow, sizeof(aNarrow),
+                                                   nullptr, nullptr),
+              0);
+    HANDLE hFile = platform::DefaultCreateFileA(aNarrow, platform::kGenericRead, platform::kFileShareRead,
+                                                nullptr, platform::kOpenExisting,
+                                                platform::kFileAttributeNormal, nullptr);
+    ASSERT_NE(platform::InvalidHandle(), hFile);
+    EXPECT_EQ(4u, platform::DefaultGetFileSize(hFile, nullptr));
+    platform::DefaultCloseHandle(hFile);
+
+    EXPECT_EQ(nullptr, layer::LoadedLayer());
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
+}
+
+TEST_F(Windows9xFamily, FunctionsTheLayerLacksFailOrFallBack) {
+    const std::wstring system = m_scratch.Directory(L"system");
+    PlaceLayer(system, L"test_empty_layer.dll");
+    SetDirectories(m_empty, system);
+
+    platform::SetLastError(0);
+    EXPECT_EQ(platform::InvalidHandle(),
+              OpenWide(m_scratch.File(L"any.txt"), platform::kGenericWrite, platform::kCreateAlways));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    platform::OsVersionInfo info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    platform::SetLastError(0);
+    EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    char aNarrow[8] = {0};
+    EXPECT_EQ(4, platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
+                                                      L"abc", -1, aNarrow, sizeof(aNarrow), nullptr, nullptr));
+    EXPECT_STREQ("abc", aNarrow);
+
+    ASSERT_NE(nullptr, layer::LoadedLayer());
+    EXPECT_EQ(system + L"\\unicows.dll", ModulePath(layer::LoadedLayer()));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"system"}), m_scratch.Entries());
+}
+
+TEST_F(Windows9xFamily, LayerBesideTheApplicationServesTheWideCalls) {
+    PlaceLayerBesideApplication();
+    SetDirectories(L"", m_empty);
+    const std::wstring path = m_scratch.File(L"names.txt");
+
+    platform::OsVersionInfo info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
+    EXPECT_EQ(platform::kPlatformWindows, info.dwPlatformId);
+    ASSERT_NE(nullptr, layer::LoadedLayer());
+    EXPECT_EQ(m_placedBesideApplication, ModulePath(layer::LoadedLayer()));
+
+    platform::Replacement replacement;
+    ASSERT_TRUE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
+                                               platform::kFileAttributeNormal, &replacement));
+    platform::DefaultCloseHandle(replacement.hFile);
+    ASSERT_TRUE(platform::DefaultMoveReplacement(&replacement));
+    HANDLE hFile = OpenWide(path, platform::kGenericRead, platform::kOpenExisting);
+    ASSERT_NE(platform::InvalidHandle(), hFile);
+    platform::DefaultCloseHandle(hFile);
+
+    char aNarrow[MAX_PATH];
+    EXPECT_GT(platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
+                                                   path.c_str(), -1, aNarrow, sizeof(aNarrow),
+                                                   nullptr, nullptr),
+              0);
+
+    EXPECT_EQ(1, LayerCalls("GetVersionExW"));
+    EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
+    // The replacement's target check and its temporary file, then the open above.
+    EXPECT_EQ(3, LayerCalls("CreateFileW"));
+}
+
+TEST_F(Windows9xFamily, LayerIsLookedForInTheApplicationThenTheSystemDirectory) {
+    const std::wstring application = m_scratch.Directory(L"application");
+    const std::wstring system = m_scratch.Directory(L"system");
+    const std::wstring inApplication = PlaceLayer(application);
+    const std::wstring inSystem = PlaceLayer(system);
+    struct Case {
+        std::wstring application;
+        std::wstring system;
+        std::wstring loaded;
+    } cases[] = {
+        {application, system, inApplication},
+        {m_empty, system, inSystem},
+        {application, m_empty, inApplication},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.loaded));
+        layer::Reset();
+        SetDirectories(c.application, c.system);
+        HANDLE hFile = OpenWide(m_scratch.File(L"missing.txt"), platform::kGenericRead,
+                                platform::kOpenExisting);
+        EXPECT_EQ(platform::InvalidHandle(), hFile);
+        EXPECT_EQ(platform::kErrorFileNotFound, platform::GetLastError());
+        ASSERT_NE(nullptr, layer::LoadedLayer());
+        EXPECT_EQ(c.loaded, ModulePath(layer::LoadedLayer()));
+        EXPECT_EQ(1, LayerCalls("CreateFileW"));
+    }
+}
+
+// A DLL planted in the working directory is never loaded, whatever its name.
+TEST_F(Windows9xFamily, LayerOnlyInTheWorkingDirectoryIsIgnored) {
+    const std::wstring working = m_scratch.Directory(L"working");
+    PlaceLayer(working);
+    wchar_t aPrevious[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, aPrevious);
+    ASSERT_TRUE(SetCurrentDirectoryW(working.c_str()));
+    SetDirectories(L"", m_empty);
+
+    platform::SetLastError(0);
+    EXPECT_EQ(platform::InvalidHandle(), OpenWide(L"unicows.dll", platform::kGenericRead, platform::kOpenExisting));
+    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    EXPECT_EQ(nullptr, layer::LoadedLayer());
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
+
+    SetCurrentDirectoryW(aPrevious);
+}
+
+TEST_F(Windows9xFamily, NtFamilyNeverLoadsTheLayer) {
+    PlaceLayerBesideApplication();
+    SetDirectories(L"", L"");
+    layer::ForceFamily(layer::Family::kNT);
+    platform::OsVersionInfo info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
+    EXPECT_EQ(platform::kPlatformNT, info.dwPlatformId);
+    EXPECT_EQ(platform::InvalidHandle(),
+              OpenWide(m_scratch.File(L"missing.txt"), platform::kGenericRead, platform::kOpenExisting));
+    EXPECT_EQ(platform::kErrorFileNotFound, platform::GetLastError());
+    EXPECT_EQ(nullptr, layer::LoadedLayer());
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
+}
+
+// Threads racing through the first calls all get the layer's functions, and the layer is held
+// by one reference: after the reset's one release it is gone.
+TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
+    const std::wstring system = m_scratch.Directory(L"system");
+    PlaceLayer(system);
+    SetDirectories(m_empty, system);
+    const int kThreads = 8;
+    std::atomic<bool> go{false};
+    std::atomic<int> windows9x{0};
+    std::atomic<int> missing{0};
+    const std::wstring absent = m_scratch.File(L"missing.txt");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            while (!go.load()) std::this_thread::yield();
+            platform::OsVersionInfo info = {};
+            info.dwOSVersionInfoSize = sizeof(info);
+            if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformWindows) {
+                ++windows9x;
+            }
+            if (OpenWide(absent, platform::kGenericRead, platform::kOpenExisting) == platform::InvalidHandle() &&
+                platform::GetLastError() == platform::kErrorFileNotFound) {
+                ++missing;
+            }
+        });
+    }
+    go = true;
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(kThreads, windows9x.load());
+    EXPECT_EQ(kThreads, missing.load());
+    EXPECT_EQ(kThreads, LayerCalls("GetVersionExW"));
+    EXPECT_EQ(kThreads, LayerCalls("CreateFileW"));
+    layer::Reset();
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
+}
+
+// Without the layer the version query fails, so both steps refuse. With the 9x variants picked
+// all the same, a read opens the narrow name and a write cannot start.
+TEST_F(Windows9xFamily, LoaderWithoutLayerReadsButCannotWrite) {
+    const std::wstring name = m_scratch.File(L"names.txt");
+    const std::string original("\xFF\xFE" "x\0", 4);
+    ASSERT_TRUE(WriteWholeFile(name, original));
+
+    EXPECT_EQ(0xFFFFFFFFu, CStringLoader::GetOSFlatformID());
+    EXPECT_TRUE(LoadStrings(name).empty());
+    EXPECT_FALSE(SaveStrings(name, {"new"}));
+    {
+        CReportedPlatform windows9x(platform::kPlatformWindows);
+        EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
+        platform::DWORD error = 0;
+        EXPECT_FALSE(SaveStrings(name, {"new"}, &error));
+        EXPECT_EQ(platform::kErrorCallNotImplemented, error);
+    }
+    EXPECT_EQ(original, ReadWholeFile(name));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
+    EXPECT_EQ(nullptr, layer::LoadedLayer());
+}
+
+TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
+    PlaceLayerBesideApplication();
+    SetDirectories(L"", m_empty);
+    const std::wstring name = m_scratch.File(L"names.tbl");
+
+    EXPECT_EQ(platform::kPlatformWindows, CStringLoader::GetOSFlatformID());
+    ASSERT_TRUE(SaveStrings(name, {"alpha", "beta"}));
+    EXPECT_EQ((std::vector<WString>{W("alpha"), W("beta")}), LoadStrings(name));
+    EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.tbl"}), m_scratch.Entries());
+
+    EXPECT_EQ(3, LayerCalls("GetVersionExW"));
+    // The write: the target check and the temporary file. The read opens the narrow name.
+    EXPECT_EQ(2, LayerCalls("CreateFileW"));
+    EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
+}
