@@ -8,7 +8,8 @@
 // the end) raises the process-wide generation first, and a position of an older generation is
 // never used. That also covers a list freed and a new one allocated at the same address. The
 // positions are the thread's own, so reads from several threads never share them, and a loader
-// moved to another thread simply finds nothing remembered there.
+// moved to another thread simply finds nothing remembered there. Changes made through a host's
+// own copy of the container code raise that copy's count, not this one (list_generation.h).
 #include "loader/position_cache.h"
 
 #include <cstddef>
