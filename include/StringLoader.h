@@ -120,7 +120,9 @@ protected:
     virtual uint32_t ReadStringFromBuffer(SMemoryBufferInfo* pInfo);
     virtual uint32_t WriteStringToBuffer(SMemoryBufferInfo* pInfo);
 
-    CStringList* m_pStringList;   // null only if its allocation failed
+    // Null only if its allocation failed. GetAt remembers positions in this list, so a subclass
+    // changes it only by appending or through SetStringList.
+    CStringList* m_pStringList;
     CFixedString* m_pFileName;    // null only if its allocation failed
 
 private:
