@@ -47,6 +47,16 @@ uint32_t ReadAndScan(const std::string& path) {
     return nStrings;
 }
 
+// The plain table of nStrings, loaded; null (and the case skipped) when it cannot be.
+bench::LoaderPtr LoadedTable(benchmark::State& state, uint32_t nStrings) {
+    bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
+    if (!pLoader || pLoader->Load(1) == 0) {
+        state.SkipWithError("no table to read");
+        pLoader.reset();
+    }
+    return pLoader;
+}
+
 void Report(benchmark::State& state, uint32_t nStrings) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nStrings);
     std::error_code error;
@@ -134,11 +144,8 @@ void BM_SetStringList(benchmark::State& state) {
 // What the typical host does: every string by index, in order.
 void BM_GetAtInOrder(benchmark::State& state) {
     const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
-    bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
-    if (!pLoader || pLoader->Load(1) == 0) {
-        state.SkipWithError("no table to read");
-        return;
-    }
+    bench::LoaderPtr pLoader = LoadedTable(state, nStrings);
+    if (!pLoader) return;
     for (auto _ : state) {
         state.PauseTiming();
         bench::StartCold();
@@ -152,11 +159,8 @@ void BM_GetAtInOrder(benchmark::State& state) {
 // list again and again sees.
 void BM_GetAtInOrderWarm(benchmark::State& state) {
     const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
-    bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
-    if (!pLoader || pLoader->Load(1) == 0) {
-        state.SkipWithError("no table to read");
-        return;
-    }
+    bench::LoaderPtr pLoader = LoadedTable(state, nStrings);
+    if (!pLoader) return;
     for (auto _ : state) {
         for (uint32_t i = 0; i < nStrings; ++i) benchmark::DoNotOptimize(pLoader->GetAt(i));
     }
@@ -166,11 +170,8 @@ void BM_GetAtInOrderWarm(benchmark::State& state) {
 // The public header's visit of every string of a list, for hosts that hold the list.
 void BM_VisitAll(benchmark::State& state) {
     const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
-    bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
-    if (!pLoader || pLoader->Load(1) == 0) {
-        state.SkipWithError("no table to read");
-        return;
-    }
+    bench::LoaderPtr pLoader = LoadedTable(state, nStrings);
+    if (!pLoader) return;
     for (auto _ : state) {
         state.PauseTiming();
         bench::StartCold();
