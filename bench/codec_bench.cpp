@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "heap_reset.h"
+#include "cold_start.h"
 #include "table_generator.h"
 
 namespace {
@@ -31,10 +31,15 @@ void BM_WriteStringToBuffer(benchmark::State& state) {
     bench::FillList(loader.List(), bench::GenerateTable(nStrings));
     uint32_t nBytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        bench::EvictCaches();
+        state.ResumeTiming();
         SMemoryBufferInfo info = {0, 0, nullptr};
         benchmark::DoNotOptimize(loader.Write(&info));
+        state.PauseTiming();
         nBytes = info.nSize;
         delete[] info.pBuffer;
+        state.ResumeTiming();
     }
     Report(state, nStrings, nBytes);
 }
@@ -54,7 +59,7 @@ void BM_ReadStringFromBuffer(benchmark::State& state) {
         // The parse zeroes the separators it splits at, and appends: start each round afresh.
         std::memcpy(info.pBuffer, copy.data(), copy.size());
         reader.List().RemoveAll(true);
-        bench::ResetHeap();
+        bench::StartCold();
         state.ResumeTiming();
         benchmark::DoNotOptimize(reader.Read(&info));
     }
