@@ -32,11 +32,9 @@ const char* ArgumentType(char conversion) {
     return nullptr;
 }
 
-// Parses the placeholder whose '%' is text[start]; false when it is not one.
-bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* pOut) {
-    size_t i = start + 1;
-    pOut->position = ReadPosition(text, &i);
-    while (i < text.size() && text[i] != 0 && std::strchr("-+ #0'", text[i])) ++i;
+// Steps over a width or precision: digits, or a '*' (with its own position) that takes an argument.
+void SkipCount(const std::string& text, size_t* pIndex, Placeholder* pOut) {
+    size_t& i = *pIndex;
     if (i < text.size() && text[i] == '*') {
         ++i;
         ReadPosition(text, &i);
@@ -44,15 +42,17 @@ bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* 
     } else {
         while (i < text.size() && IsDigit(text[i])) ++i;
     }
+}
+
+// Parses the placeholder whose '%' is text[start]; false when it is not one.
+bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* pOut) {
+    size_t i = start + 1;
+    pOut->position = ReadPosition(text, &i);
+    while (i < text.size() && text[i] != 0 && std::strchr("-+ #0'", text[i])) ++i;
+    SkipCount(text, &i, pOut);  // width
     if (i < text.size() && text[i] == '.') {
         ++i;
-        if (i < text.size() && text[i] == '*') {
-            ++i;
-            ReadPosition(text, &i);
-            pOut->arguments.push_back("*");
-        } else {
-            while (i < text.size() && IsDigit(text[i])) ++i;
-        }
+        SkipCount(text, &i, pOut);  // precision
     }
     static const char* const kLengths[] = {"hh", "ll", "I64", "I32", "h", "l", "L", "q", "j", "z", "t", "I"};
     std::string length;
