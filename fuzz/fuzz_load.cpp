@@ -1,7 +1,7 @@
 // Load of a file holding the input, in each form: a list it adds to exactly as the bytes say,
 // or, when it fails, the list as it was.
 #include "fuzz_support.h"
-#include "reliability_support.h"
+#include "table_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CFuzzFolder& folder = CFuzzFolder::Get();

@@ -1,6 +1,6 @@
 // Whatever Load takes, Save writes as the table of its strings, and Load reads back the same.
 #include "fuzz_support.h"
-#include "reliability_support.h"
+#include "table_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CFuzzFolder& folder = CFuzzFolder::Get();

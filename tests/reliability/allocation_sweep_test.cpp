@@ -8,7 +8,7 @@
 
 #include "counting_allocator.h"
 #include "platform_hook.h"
-#include "reliability_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 using allocation::EFailure;
@@ -79,7 +79,6 @@ struct CPeek : CStringLoader {
     static const CStringList* List(const CStringLoader* p) { return p->*(&CPeek::m_pStringList); }
 };
 
-const char* FamilyLabel(platform::DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
 
 class AllocationSweep : public ::testing::Test {
 protected:

@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "posix_test_support.h"
-#include "reliability_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "reliability_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 namespace {

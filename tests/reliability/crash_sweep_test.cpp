@@ -12,7 +12,7 @@
 
 #include "call_recorder.h"
 #include "posix_test_support.h"
-#include "reliability_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 using platform::Calls;
@@ -64,8 +64,6 @@ std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& entry, unsigned 
     return nullptr;
 }
 
-const platform::DWORD kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
-const char* FamilyLabel(DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
 
 const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};

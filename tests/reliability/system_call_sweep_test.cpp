@@ -11,7 +11,7 @@
 
 #include "call_recorder.h"
 #include "posix_test_support.h"
-#include "reliability_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 using platform::Calls;
@@ -35,8 +35,6 @@ const SFault kSaveFaults[] = {{"not found", platform::kErrorFileNotFound},
 // Bytes missing from a short transfer: one, or all of them.
 const DWORD kMissing[] = {1, 0xFFFFFFFFu};
 
-const platform::DWORD kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
-const char* FamilyLabel(DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
 
 const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};

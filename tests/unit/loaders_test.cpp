@@ -4,29 +4,10 @@
 #include "loader/encoded_string_loader.h"
 #include "loader/text_string_loader.h"
 #include "platform/platform.h"
+#include "table_support.h"
 #include "temp_directory.h"
 
 namespace {
-
-// The plain file bytes of a table: FF FE, then the units little-endian.
-std::string PlainBytes(const WString& text) {
-    std::string out = "\xFF\xFE";
-    for (SLWCHAR unit : text) {
-        out.push_back(static_cast<char>(unit & 0xFF));
-        out.push_back(static_cast<char>((unit >> 8) & 0xFF));
-    }
-    return out;
-}
-
-}  // namespace
-
-namespace {
-
-CStringList* MakeList(const std::vector<WString>& texts) {
-    CStringList* list = new CStringList();
-    for (const WString& t : texts) list->Insert(new CFixedString(t.c_str()), POSITION_END);
-    return list;
-}
 
 // Latin, Cyrillic, CJK and a character outside the BMP (a surrogate pair).
 std::vector<WString> SampleStrings() {
@@ -36,18 +17,9 @@ std::vector<WString> SampleStrings() {
     return {W("alpha"), kCyrillic, kCjk, kEmoji, W("%s=%d")};
 }
 
-struct LoaderHandle {
-    explicit LoaderHandle(const WString& name) : m_p(CStringLoader::CreateStringLoader(name.c_str())) {}
-    ~LoaderHandle() { CStringLoader::DestroyStringLoader(&m_p); }
-    CStringLoader* operator->() const { return m_p; }
-    CStringLoader* m_p;
-};
-
 uint32_t SaveStrings(const WString& name, const std::vector<WString>& texts, uint32_t nParam = 1) {
-    LoaderHandle loader(name);
-    CStringList* list = MakeList(texts);
-    loader->SetStringList(list);
-    delete list;
+    CLoaderHandle loader(name);
+    loader.SetStrings(texts);
     return loader->Save(nParam);
 }
 
@@ -103,16 +75,16 @@ TEST_F(LoadersTest, RoundTripBothForms) {
         SCOPED_TRACE(name);
         // Relative to the default directory, then by the full name with no directory set.
         EXPECT_EQ(1u, SaveStrings(W(name), SampleStrings()));
-        LoaderHandle relative(W(name));
+        CLoaderHandle relative(W(name));
         EXPECT_NE(0u, relative->Load(0));
-        EXPECT_EQ(SampleStrings(), Strings(*relative.m_p));
+        EXPECT_EQ(SampleStrings(), Strings(*relative.Get()));
 
         DefaultDirectoryReset::Clear();
         const WString full = m_dir.Name(std::string("full-") + name);
         EXPECT_EQ(1u, SaveStrings(full, SampleStrings()));
-        LoaderHandle byFullName(full);
+        CLoaderHandle byFullName(full);
         EXPECT_NE(0u, byFullName->Load(0));
-        EXPECT_EQ(SampleStrings(), Strings(*byFullName.m_p));
+        EXPECT_EQ(SampleStrings(), Strings(*byFullName.Get()));
         CStringLoader::SetDefaultDirectory(m_dir.Name().c_str());
     }
 }
@@ -139,12 +111,10 @@ TEST_F(LoadersTest, EachFormRefusesTheOther) {
     m_dir.Put("coded.txt", m_dir.Get("coded.dat"));
     for (const char* name : {"plain.dat", "coded.txt"}) {
         SCOPED_TRACE(name);
-        LoaderHandle loader(W(name));
-        CStringList* list = MakeList({W("kept")});
-        loader->SetStringList(list);
-        delete list;
+        CLoaderHandle loader(W(name));
+        loader.SetStrings({W("kept")});
         EXPECT_EQ(0u, loader->Load(0));
-        EXPECT_EQ(std::vector<WString>{W("kept")}, Strings(*loader.m_p));
+        EXPECT_EQ(std::vector<WString>{W("kept")}, Strings(*loader.Get()));
     }
 }
 
@@ -158,7 +128,7 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
     const Case cases[] = {
         {"three", std::string("\xFF\xFE\x61", 3), false},
         {"mark", std::string("\xFF\xFE", 2), false},
-        {"separators", PlainBytes(W(" \t\r\n ")), true},
+        {"separators", TableBytes({W(" \t\r\n ")}, false), true},
         {"zero-first", std::string("\xFF\xFE\x00\x00\x61\x00", 6), true},
     };
     for (const Case& c : cases) {
@@ -170,7 +140,7 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
                 for (char& b : bytes) b = static_cast<char>(b ^ key);
             }
             m_dir.Put(name, bytes);
-            LoaderHandle loader(W(name.c_str()));
+            CLoaderHandle loader(W(name.c_str()));
             EXPECT_EQ(c.loads, loader->Load(0) != 0);
             EXPECT_EQ(0u, loader->GetStringCount());
         }
@@ -179,21 +149,21 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
 
 TEST_F(LoadersTest, TwoLoadsAppendTwice) {
     ASSERT_EQ(1u, SaveStrings(W("twice.dat"), {W("x"), W("y")}));
-    LoaderHandle loader(W("twice.dat"));
+    CLoaderHandle loader(W("twice.dat"));
     EXPECT_NE(0u, loader->Load(0));
     EXPECT_NE(0u, loader->Load(0));
-    EXPECT_EQ((std::vector<WString>{W("x"), W("y"), W("x"), W("y")}), Strings(*loader.m_p));
+    EXPECT_EQ((std::vector<WString>{W("x"), W("y"), W("x"), W("y")}), Strings(*loader.Get()));
 }
 
 TEST_F(LoadersTest, SaveReturnsTheCallersValue) {
     EXPECT_EQ(0u, SaveStrings(W("zero.txt"), {W("written")}, 0));
-    EXPECT_EQ(PlainBytes(W("written")), m_dir.Get("zero.txt"));
+    EXPECT_EQ(TableBytes({W("written")}, false), m_dir.Get("zero.txt"));
     EXPECT_EQ(0xCAFEu, SaveStrings(W("value.txt"), {W("a"), W("b")}, 0xCAFE));
-    EXPECT_EQ(PlainBytes(W("a\r\nb")), m_dir.Get("value.txt"));
+    EXPECT_EQ(TableBytes({W("a"), W("b")}, false), m_dir.Get("value.txt"));
 }
 
 TEST_F(LoadersTest, NothingToWriteLeavesTheFileUntouched) {
-    const std::string old = PlainBytes(W("old"));
+    const std::string old = TableBytes({W("old")}, false);
     for (const char* name : {"keep.txt", "keep.dat"}) {
         SCOPED_TRACE(name);
         m_dir.Put(name, old);
@@ -204,7 +174,7 @@ TEST_F(LoadersTest, NothingToWriteLeavesTheFileUntouched) {
 }
 
 TEST_F(LoadersTest, FailedSaveLeavesTheOldFile) {
-    const std::string old = PlainBytes(W("old\r\ntable"));
+    const std::string old = TableBytes({W("old"), W("table")}, false);
     m_dir.Put("old.txt", old);
     platform::Table().FlushFileBuffers.m_pCurrent = [](platform::HANDLE) -> platform::BOOL {
         platform::SetLastError(platform::kErrorDiskFull);
@@ -229,7 +199,7 @@ TEST_F(LoadersTest, LoaderWithoutNameFailsEveryTransfer) {
 }
 
 TEST_F(LoadersTest, MissingFileFailsAndKeepsTheList) {
-    LoaderHandle loader(W("missing.txt"));
+    CLoaderHandle loader(W("missing.txt"));
     EXPECT_EQ(0u, loader->Load(1));
     EXPECT_EQ(0u, loader->GetStringCount());
 }

@@ -1,11 +1,12 @@
-// What the reliability suites share: table bytes, lists, loaders a scope owns.
-#ifndef STRINGLOADER_RELIABILITY_SUPPORT_H
-#define STRINGLOADER_RELIABILITY_SUPPORT_H
+// Tables as the tests make and check them: file bytes, lists, loaders a scope owns.
+#ifndef STRINGLOADER_TABLE_SUPPORT_H
+#define STRINGLOADER_TABLE_SUPPORT_H
 
 #include <string>
 #include <vector>
 
 #include "loader/encoded_string_loader.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 // The file bytes of a table: FF FE, the strings little-endian joined by CR LF; under the
@@ -57,5 +58,9 @@ struct SForm {
     bool m_bEncoded;
 };
 constexpr SForm kForms[] = {{"names.txt", false}, {"names.dat", true}};
+
+// The two families, each with its own pair of transfer variants.
+constexpr platform::DWORD kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
+inline const char* FamilyLabel(platform::DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
 
 #endif
