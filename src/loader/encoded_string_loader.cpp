@@ -1,10 +1,12 @@
 #include "encoded_string_loader.h"
 
 #include "buffer_descriptor.h"
+#include "string_lookup.h"
 
 CEncodedStringLoader::~CEncodedStringLoader() {}
 
 uint32_t CEncodedStringLoader::Load(uint32_t nParam) {
+    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;
@@ -15,6 +17,7 @@ uint32_t CEncodedStringLoader::Load(uint32_t nParam) {
 }
 
 uint32_t CEncodedStringLoader::Save(uint32_t nParam) {
+    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;

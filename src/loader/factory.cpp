@@ -1,5 +1,6 @@
 #include <new>
 
+#include "string_lookup.h"
 #include "encoded_string_loader.h"
 #include "text_string_loader.h"
 
@@ -25,6 +26,7 @@ bool HasTextExtension(const SLWCHAR* pFileName) {
 }  // namespace
 
 CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
+    string_lookup::ReleaseStale();
     if (pFileName == nullptr) return nullptr;
     CStringLoader* pLoader = HasTextExtension(pFileName)
                                  ? static_cast<CStringLoader*>(new (std::nothrow) CTextStringLoader(pFileName))
@@ -38,7 +40,10 @@ CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
 }
 
 void CStringLoader::DestroyStringLoader(CStringLoader** ppLoader) {
-    if (ppLoader == nullptr) return;
-    delete *ppLoader;
+    if (ppLoader == nullptr) {
+        string_lookup::ReleaseStale();
+        return;
+    }
+    delete *ppLoader;  // the destructor releases this thread's index of its list
     *ppLoader = nullptr;
 }

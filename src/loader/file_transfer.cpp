@@ -1,10 +1,12 @@
 #include <cstring>
 
+#include "loader/string_lookup.h"
 #include "platform/platform.h"
 #include "transfer_path.h"
 #include "transfer_steps.h"
 
 uint32_t CStringLoader::GetOSFlatformID() {
+    string_lookup::ReleaseStale();
     platform::OsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
@@ -14,6 +16,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
+    string_lookup::ReleaseStale();
     return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
 }
 

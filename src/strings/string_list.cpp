@@ -3,7 +3,8 @@
 #include "StringLoader.h"
 #include "list_generation.h"
 
-std::atomic<uint64_t> list_generation::gCount(0);
+std::atomic<uint64_t> list_generation::gSlots[list_generation::kSlots];
+std::atomic<uint64_t> list_generation::gAny(0);
 
 CStringList::CStringList() : m_pChain(new (std::nothrow) Chain()), m_pCursor(), m_nCount(0) {
     if (m_pChain != nullptr) m_pCursor = m_pChain->end();
@@ -28,7 +29,7 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
     if (position == POSITION_END || position >= m_nCount) {
         where = m_pChain->end();
     } else {
-        list_generation::Advance();  // the elements from position on move up by one
+        list_generation::Advance(this);  // the elements from position on move up by one
         where = m_pChain->begin();
         for (uint32_t i = 0; i < position; ++i) ++where;
     }
@@ -42,7 +43,7 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
 }
 
 void CStringList::RemoveAll(bool destroyElements) {
-    list_generation::Advance();  // before anything is freed: no remembered position survives
+    list_generation::Advance(this);  // before anything is freed: no remembered position survives
     if (m_pChain == nullptr) {
         m_nCount = 0;
         return;

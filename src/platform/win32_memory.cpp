@@ -1,0 +1,9 @@
+#include "memory_advice.h"
+
+namespace platform {
+
+// Large pages on Windows need a privilege hosts rarely hold and memory of their own allocation:
+// the global allocator's blocks keep their pages.
+void AdviseLargePages(void*, size_t) {}
+
+}  // namespace platform
