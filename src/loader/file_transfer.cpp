@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "table_format.h"
 #include "transfer_path.h"
 #include "transfer_steps.h"
 
@@ -16,7 +17,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
-    return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
+    return format::IsDriveLetterPath(pName);
 }
 
 bool CStringLoader::ReadBufferFromFile(SMemoryBufferInfo* pInfo) {
