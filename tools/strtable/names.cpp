@@ -7,6 +7,8 @@ namespace strtable {
 namespace {
 // The library composes paths in a buffer of 512 units, terminator included.
 constexpr size_t kMaxPathUnits = 511;
+// And a write hands over the composed path in UTF-8, terminator included, in 512 bytes.
+constexpr size_t kMaxWrittenBytes = 511;
 
 Units ComposedPath(const Units& name) {
     const SLWCHAR* pDirectory = CStringLoader::GetDefaultDirectory();
@@ -38,6 +40,13 @@ std::string NameProblem(const Units& name) {
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
     return std::string();
+}
+
+std::string WriteNameProblem(const Units& name) {
+    const size_t bytes = UnitsToUtf8(ComposedPath(name)).size();
+    if (bytes <= kMaxWrittenBytes) return std::string();
+    return "the name is too long to write: the path takes " + std::to_string(bytes) +
+           " bytes of UTF-8, and the library writes names of at most " + std::to_string(kMaxWrittenBytes);
 }
 
 }  // namespace strtable

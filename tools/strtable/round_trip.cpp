@@ -4,7 +4,7 @@ namespace strtable {
 
 bool IsSeparator(SLWCHAR unit) { return unit == 0x20 || unit == 0x09 || unit == 0x0D || unit == 0x0A; }
 
-std::string RoundTripProblem(const Units& text) {
+std::string RoundTripProblem(UnitsView text) {
     if (text.empty()) return "is empty";
     size_t character = 0;
     for (size_t i = 0; i < text.size();) {
