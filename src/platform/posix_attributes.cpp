@@ -23,8 +23,11 @@ bool BearsOnAccess(const char* pName) {
     return std::strncmp(pName, "system.", 7) == 0 || std::strncmp(pName, "security.", 9) == 0;
 }
 
+// A file system without extended attributes: it has none to carry.
+bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
 // What the saver may not read or set (another's trusted.*, a user.* it may not read): left.
-bool NotPermitted(int error) { return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP; }
+bool NotPermitted(int error) { return error == EPERM || error == EACCES || Unsupported(error); }
 
 bool Fail(int error) {
     SetLastErrorFromErrno(error, kErrorAccessDenied);
@@ -38,7 +41,7 @@ bool ListNames(int fd, char** ppNames, size_t* pnBytes) {
     *pnBytes = 0;
     for (int attempt = 0; attempt < kListAttempts; ++attempt) {
         const ssize_t nBytes = Flistxattr(fd, nullptr, 0);
-        if (nBytes < 0) return errno == ENOTSUP || errno == EOPNOTSUPP ? true : Fail(errno);  // none here
+        if (nBytes < 0) return Unsupported(errno) ? true : Fail(errno);
         if (nBytes == 0) return true;
         char* pNames = new (std::nothrow) char[static_cast<size_t>(nBytes)];
         if (pNames == nullptr) {
@@ -53,6 +56,7 @@ bool ListNames(int fd, char** ppNames, size_t* pnBytes) {
         }
         const int error = errno;
         delete[] pNames;
+        if (Unsupported(error)) return true;
         if (error != ERANGE) return Fail(error);  // ERANGE: the list grew since it was measured
     }
     return Fail(ERANGE);
@@ -90,8 +94,7 @@ bool CopyAttributes(int from, int to) {
         delete[] pNames;
     }
     // A default ACL of the directory gave the new file entries the old one never had.
-    if (bDone && !bAcl && Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP &&
-        errno != EOPNOTSUPP) {
+    if (bDone && !bAcl && Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && !Unsupported(errno)) {
         bDone = Fail(errno);
     }
     return bDone;

@@ -108,12 +108,13 @@ int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTempor
             return -1;
         }
         // Between the create and the lock another save's clean-up may take the file for a
-        // crashed one: then it holds the lock, or has already unlinked the file. Either way
-        // this file is lost to us, and a fresh one is made. A file system without locks keeps
-        // every clean-up from taking the file as well.
+        // crashed one: then it holds the lock (and unlinks the file, as may we), or has
+        // already unlinked it. Either way the file is lost to us, and a fresh one is made. A
+        // file system without locks keeps every clean-up from taking the file as well.
         const bool bLocked = Flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!bLocked && errno == EWOULDBLOCK) {
             Close(fd);
+            Unlink(aTemporary);
             continue;
         }
         struct stat status;
