@@ -9,6 +9,7 @@
 #include "posix_replace.h"
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -102,3 +103,4 @@ bool CopyAttributes(int from, int to) {
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -59,8 +60,8 @@ DIR* SystemOpendir(const char* pPath) { return ::opendir(pPath); }
 struct dirent* SystemReaddir(DIR* pDirectory) { return ::readdir(pDirectory); }
 int SystemClosedir(DIR* pDirectory) { return ::closedir(pDirectory); }
 
-Calls& Table() {
-    static Calls s_calls = {
+SCalls& Table() {
+    static SCalls s_calls = {
 #define X(member, name) {name, &System##member, &System##member},
         STRINGLOADER_POSIX_CALLS(X)
 #undef X
@@ -69,7 +70,7 @@ Calls& Table() {
 }
 
 bool Restore(const char* pName) {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(member, name)                                    \
     if (std::strcmp(pName, name) == 0) {                   \
         calls.member.m_pCurrent = calls.member.m_pDefault; \
@@ -81,7 +82,7 @@ bool Restore(const char* pName) {
 }
 
 void RestoreAll() {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(member, name) calls.member.m_pCurrent = calls.member.m_pDefault;
     STRINGLOADER_POSIX_CALLS(X)
 #undef X
@@ -144,3 +145,4 @@ int Closedir(DIR* pDirectory) { return Table().Closedir(pDirectory); }
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

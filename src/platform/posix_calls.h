@@ -13,6 +13,7 @@
 
 #include "platform.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -66,14 +67,14 @@ typedef int FnClosedir(DIR* pDirectory);
 STRINGLOADER_POSIX_CALLS(X)
 #undef X
 
-struct Calls {
-#define X(member, name) Entry<Fn##member> member;
+struct SCalls {
+#define X(member, name) SEntry<Fn##member> member;
     STRINGLOADER_POSIX_CALLS(X)
 #undef X
 };
 
 // The process-wide table of system calls.
-Calls& Table();
+SCalls& Table();
 // Puts the system's function back in the entry named ("open", "fsync", ...); false for an
 // unknown name.
 bool Restore(const char* pName);
@@ -110,5 +111,6 @@ int Closedir(DIR* pDirectory);
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -8,6 +8,7 @@
 #include "posix_calls.h"
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -183,3 +184,4 @@ BOOL DefaultFlushFileBuffers(HANDLE hFile) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

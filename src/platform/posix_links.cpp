@@ -8,6 +8,7 @@
 #include "posix_replace.h"
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -102,3 +103,4 @@ bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists) {
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

@@ -9,6 +9,7 @@
 #include "posix_replace.h"
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -63,7 +64,7 @@ bool TakeOver(int old, const struct stat& status, int fd) {
     return false;
 }
 
-BOOL BeginNative(const char* pName, DWORD access, Replacement* pReplacement) {
+BOOL BeginNative(const char* pName, DWORD access, SReplacement* pReplacement) {
     if ((access & kGenericWrite) == 0) {
         SetLastError(kErrorInvalidParameter);
         return 0;
@@ -96,7 +97,7 @@ BOOL BeginNative(const char* pName, DWORD access, Replacement* pReplacement) {
     return 1;
 }
 
-bool CheckReplacement(const Replacement* pReplacement) {
+bool CheckReplacement(const SReplacement* pReplacement) {
     if (pReplacement == nullptr) SetLastError(kErrorInvalidParameter);
     return pReplacement != nullptr;
 }
@@ -105,7 +106,7 @@ bool CheckReplacement(const Replacement* pReplacement) {
 
 // Sharing and attributes have no POSIX counterpart here; the permission bits come from the
 // file replaced.
-BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, Replacement* pReplacement) {
+BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     pReplacement->hFile = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
@@ -114,7 +115,7 @@ BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, Re
     return BeginNative(aNative, access, pReplacement);
 }
 
-BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, Replacement* pReplacement) {
+BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     pReplacement->hFile = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
@@ -124,7 +125,7 @@ BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, Repla
 }
 
 // Once the new file is in place, the temporaries crashed saves of the target left go.
-BOOL DefaultMoveReplacement(Replacement* pReplacement) {
+BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     if (posix::Rename(pReplacement->aTemporary, pReplacement->aTarget) != 0) {
         SetLastErrorFromErrno(errno, kErrorAccessDenied);
@@ -135,7 +136,7 @@ BOOL DefaultMoveReplacement(Replacement* pReplacement) {
     return 1;
 }
 
-BOOL DefaultFlushDirectory(Replacement* pReplacement) {
+BOOL DefaultFlushDirectory(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     char aDirectory[kNativePathBytes];
     posix::DirectoryOf(pReplacement->aTarget, aDirectory);
@@ -153,7 +154,7 @@ BOOL DefaultFlushDirectory(Replacement* pReplacement) {
     return 0;
 }
 
-BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
+BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     if (posix::Unlink(pReplacement->aTemporary) == 0) return 1;
     SetLastErrorFromErrno(errno, kErrorAccessDenied);
@@ -161,3 +162,4 @@ BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

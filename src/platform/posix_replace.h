@@ -9,6 +9,7 @@
 
 #include "platform.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -35,5 +36,6 @@ bool CopyAttributes(int from, int to);
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -14,6 +14,7 @@
 #include "posix_replace.h"
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -157,3 +158,4 @@ void RemoveStaleTemporaries(const char* pTarget) {
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

@@ -137,7 +137,7 @@ hook::COverrideBase* NewCrash(unsigned n, bool bAfter) {
 
 std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& call, unsigned n, bool bAfter) {
 #define X(member, name) \
-    if (call == name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&platform::posix::Calls::member>(n, bAfter));
+    if (call == name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&platform::posix::SCalls::member>(n, bAfter));
     STRINGLOADER_POSIX_CALLS(X)
 #undef X
     return nullptr;

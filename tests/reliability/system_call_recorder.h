@@ -50,14 +50,14 @@ private:
     std::string m_step;
 
 #define X(name)                                                                  \
-    hook::Override<&platform::Calls::name> m_step##name{[this](auto... args) {   \
+    hook::Override<&platform::SCalls::name> m_step##name{[this](auto... args) {   \
         const CStep step(m_step, #name);                                         \
         return m_step##name.Previous(args...);                                   \
     }};
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
 #define X(member, name)                                                                         \
-    hook::Override<&platform::posix::Calls::member> m_##member{[this](auto... args) {          \
+    hook::Override<&platform::posix::SCalls::member> m_##member{[this](auto... args) {          \
         m_calls.push_back({name, m_step, recorder_detail::SubjectOf(args...)});                 \
         return m_##member.Previous(args...);                                                    \
     }};

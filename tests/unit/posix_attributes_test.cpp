@@ -119,7 +119,7 @@ TEST_F(PosixAttributes, AnAclThatCannotBeCarriedRefusesTheSave) {
             const std::string acl = AclOf("names.txt");
             bool bSaved;
             {
-                hook::Override<&platform::posix::Calls::Fsetxattr> set(
+                hook::Override<&platform::posix::SCalls::Fsetxattr> set(
                     [&](int fd, const char* pName, const void* pValue, size_t nBytes, int flags) {
                         if (std::string(pName) != c.m_pName) return set.Previous(fd, pName, pValue, nBytes, flags);
                         errno = c.m_errno;

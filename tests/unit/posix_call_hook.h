@@ -1,6 +1,6 @@
 // Test helpers for the table of POSIX system calls, as platform_hook.h's for the platform table:
 //
-//   auto sync = hook::FailSystemCallNth<&platform::posix::Calls::Fsync>(1, EIO);
+//   auto sync = hook::FailSystemCallNth<&platform::posix::SCalls::Fsync>(1, EIO);
 //   hook::CFailSystemCallByName fault("fsetxattr", 2, ENOSPC);   // for sweeps
 #ifndef STRINGLOADER_POSIX_CALL_HOOK_H
 #define STRINGLOADER_POSIX_CALL_HOOK_H
@@ -15,7 +15,7 @@
 namespace hook {
 
 template <>
-inline platform::posix::Calls& TableOf<platform::posix::Calls>() {
+inline platform::posix::SCalls& TableOf<platform::posix::SCalls>() {
     return platform::posix::Table();
 }
 
@@ -59,8 +59,8 @@ public:
     CFailSystemCallByName(const char* pName, unsigned n, int error) {
 #define X(member, name)                                                            \
     if (std::strcmp(pName, name) == 0)                                             \
-        m_pOverride.reset(new Override<&platform::posix::Calls::member>(          \
-            FailSystemCallFunction<&platform::posix::Calls::member>(n, error)));
+        m_pOverride.reset(new Override<&platform::posix::SCalls::member>(          \
+            FailSystemCallFunction<&platform::posix::SCalls::member>(n, error)));
         STRINGLOADER_POSIX_CALLS(X)
 #undef X
     }

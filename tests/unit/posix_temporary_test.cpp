@@ -49,7 +49,7 @@ TEST_F(PosixTemporary, NameSaysWhoseTemporaryItIsAndForWhichTarget) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_target);
         m_dir.Put(c.m_target, "old");
-        platform::Replacement replacement;
+        platform::SReplacement replacement;
         ASSERT_TRUE(Table().BeginReplaceA(c.m_target.c_str(), platform::kGenericWrite, 0, 0, &replacement));
         const std::string name = fs::path(replacement.aTemporary).filename().string();
         EXPECT_TRUE(std::regex_match(name, std::regex(c.m_pattern))) << name;
@@ -63,7 +63,7 @@ TEST_F(PosixTemporary, ACrashedSavesTemporaryGoesWithTheNextSaveOfItsTarget) {
     m_dir.Put("names.txt", "old");
     // The save is killed halfway through its write.
     const int status = RunInChild([] {
-        hook::Override<&platform::Calls::WriteFile> write(
+        hook::Override<&platform::SCalls::WriteFile> write(
             [&](platform::HANDLE hFile, const void* pBuffer, platform::DWORD n, platform::DWORD* pWritten, void* p) {
                 write.Previous(hFile, pBuffer, n / 2, pWritten, p);
                 ::kill(::getpid(), SIGKILL);
@@ -100,14 +100,14 @@ TEST_F(PosixTemporary, ACrashedSavesTemporaryGoesWithTheNextSaveOfItsTarget) {
 TEST_F(PosixTemporary, SavesInProgressKeepTheirTemporaries) {
     m_dir.Put("names.txt", "old");
     // One in this process, one in another: each holds its lock until it is done.
-    platform::Replacement mine;
+    platform::SReplacement mine;
     ASSERT_TRUE(Table().BeginReplaceA("names.txt", platform::kGenericWrite, 0, 0, &mine));
     int toParent[2], toChild[2];
     ASSERT_EQ(0, ::pipe(toParent));
     ASSERT_EQ(0, ::pipe(toChild));
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::Replacement theirs;
+        platform::SReplacement theirs;
         if (!Table().BeginReplaceA("names.txt", platform::kGenericWrite, 0, 0, &theirs)) ::_exit(1);
         char go = 0;
         if (::write(toParent[1], theirs.aTemporary, sizeof theirs.aTemporary) != sizeof theirs.aTemporary ||
