@@ -33,6 +33,14 @@ inline struct dirent* SystemFailureValue<struct dirent*>() {
     return nullptr;
 }
 
+// A failed close still releases what it was given, as the systems do.
+template <auto Member>
+constexpr bool kReleasesOnFailure = false;
+template <>
+constexpr bool kReleasesOnFailure<&platform::posix::SCalls::Close> = true;
+template <>
+constexpr bool kReleasesOnFailure<&platform::posix::SCalls::Closedir> = true;
+
 template <auto Member>
 auto FailSystemCallFunction(unsigned n, int error) {
     auto* pPrevious = (platform::posix::Table().*Member).m_pCurrent;
@@ -40,6 +48,7 @@ auto FailSystemCallFunction(unsigned n, int error) {
     return [=](auto... args) mutable {
         ++count;
         if (n == 0 || count == n) {
+            if constexpr (kReleasesOnFailure<Member>) pPrevious(args...);
             errno = error;
             return SystemFailureValue<decltype(pPrevious(args...))>();
         }
