@@ -25,6 +25,7 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
         SetLastError(kErrorNotEnoughMemory);
         return false;
     }
+    pReplacement->nPlatformId = name.nPlatformId;
     Calls& calls = Table();
     const DWORD share = kFileShareRead | kFileShareWrite;
     const BOOL bBegun =
