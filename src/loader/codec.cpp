@@ -5,6 +5,7 @@
 #include "StringLoader.h"
 #include "memory_buffer.h"
 
+namespace stringloader {
 namespace {
 
 const uint8_t kMarkLow = 0xFF;
@@ -57,6 +58,9 @@ bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLeng
 }
 
 }  // namespace
+}  // namespace stringloader
+
+using namespace stringloader;
 
 bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || pInfo->pBuffer == nullptr || pInfo->nSize <= kMarkBytes) return false;

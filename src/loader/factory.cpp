@@ -3,6 +3,7 @@
 #include "encoded_string_loader.h"
 #include "text_string_loader.h"
 
+namespace stringloader {
 namespace {
 
 // The extension is what follows the last full stop; "txt" matches with A to Z taken as small.
@@ -23,6 +24,9 @@ bool HasTextExtension(const SLWCHAR* pFileName) {
 }
 
 }  // namespace
+}  // namespace stringloader
+
+using namespace stringloader;
 
 CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
     if (pFileName == nullptr) return nullptr;

@@ -4,8 +4,10 @@
 #include "transfer_path.h"
 #include "transfer_steps.h"
 
+using namespace stringloader;
+
 uint32_t CStringLoader::GetOSFlatformID() {
-    platform::OsVersionInfo info;
+    platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
     // A failed query yields an id that both transfers refuse.

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+namespace stringloader {
+
 namespace {
 
 uint32_t UnitCount(const SLWCHAR* p) {
@@ -38,3 +40,5 @@ bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]
     return platform::Table().WideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars, pPath, -1,
                                                  aNarrow, kNarrowPathBytes, nullptr, nullptr) != 0;
 }
+
+}  // namespace stringloader

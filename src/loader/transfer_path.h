@@ -4,6 +4,8 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
+
 constexpr uint32_t kComposedPathUnits = 512;  // terminator included
 constexpr int kNarrowPathBytes = 512;         // terminator included
 
@@ -15,5 +17,7 @@ bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDire
 
 // The path in the ANSI code page; false when the conversion fails or does not fit.
 bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]);
+
+}  // namespace stringloader
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
+
 // Exactly one of the two names is set.
 struct STransferName {
     const SLWCHAR* pWide;
@@ -18,5 +20,7 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo);
 // Replaces the file by pInfo's bytes through a temporary file moved over it. On failure the
 // old file is left as it was and no temporary file remains.
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo);
+
+}  // namespace stringloader
 
 #endif

@@ -5,7 +5,9 @@
 
 #include "win32_unicode_layer.h"
 
+namespace stringloader {
 namespace platform {
+namespace win32 {
 namespace api {
 
 namespace {
@@ -58,11 +60,11 @@ std::atomic<PfnSetFileSecurityA> g_setFileSecurityA{nullptr};
 
 }  // namespace
 
-BOOL DefaultGetVersionExW(LPOSVERSIONINFOW pInfo) { return win32::ResolvedGetVersionExW()(pInfo); }
+BOOL DefaultGetVersionExW(LPOSVERSIONINFOW pInfo) { return ResolvedGetVersionExW()(pInfo); }
 
 HANDLE DefaultCreateFileW(LPCWSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
                           ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
-    return win32::ResolvedCreateFileW()(pName, access, share, pSecurity, disposition, flags, hTemplate);
+    return ResolvedCreateFileW()(pName, access, share, pSecurity, disposition, flags, hTemplate);
 }
 
 HANDLE DefaultCreateFileA(LPCSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
@@ -72,7 +74,7 @@ HANDLE DefaultCreateFileA(LPCSTR pName, ::DWORD access, ::DWORD share, LPSECURIT
 
 int DefaultWideCharToMultiByte(UINT codePage, ::DWORD flags, LPCWCH pWide, int wideUnits, LPSTR pNarrow,
                                int narrowBytes, LPCCH pDefaultChar, LPBOOL pUsedDefaultChar) {
-    return win32::ResolvedWideCharToMultiByte()(codePage, flags, pWide, wideUnits, pNarrow, narrowBytes,
+    return ResolvedWideCharToMultiByte()(codePage, flags, pWide, wideUnits, pNarrow, narrowBytes,
                                                 pDefaultChar, pUsedDefaultChar);
 }
 
@@ -94,10 +96,10 @@ BOOL DefaultGetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
     return ::GetFileInformationByHandle(hFile, pInformation);
 }
 
-::DWORD DefaultGetFileAttributesW(LPCWSTR pName) { return win32::ResolvedGetFileAttributesW()(pName); }
+::DWORD DefaultGetFileAttributesW(LPCWSTR pName) { return ResolvedGetFileAttributesW()(pName); }
 ::DWORD DefaultGetFileAttributesA(LPCSTR pName) { return ::GetFileAttributesA(pName); }
 BOOL DefaultSetFileAttributesW(LPCWSTR pName, ::DWORD attributes) {
-    return win32::ResolvedSetFileAttributesW()(pName, attributes);
+    return ResolvedSetFileAttributesW()(pName, attributes);
 }
 BOOL DefaultSetFileAttributesA(LPCSTR pName, ::DWORD attributes) { return ::SetFileAttributesA(pName, attributes); }
 
@@ -125,9 +127,9 @@ BOOL DefaultSetFileSecurityA(LPCSTR pName, SECURITY_INFORMATION given, PSECURITY
 
 BOOL DefaultMoveFileExW(LPCWSTR pExisting, LPCWSTR pNew, ::DWORD flags) { return ::MoveFileExW(pExisting, pNew, flags); }
 BOOL DefaultMoveFileExA(LPCSTR pExisting, LPCSTR pNew, ::DWORD flags) { return ::MoveFileExA(pExisting, pNew, flags); }
-BOOL DefaultMoveFileW(LPCWSTR pExisting, LPCWSTR pNew) { return win32::ResolvedMoveFileW()(pExisting, pNew); }
+BOOL DefaultMoveFileW(LPCWSTR pExisting, LPCWSTR pNew) { return ResolvedMoveFileW()(pExisting, pNew); }
 BOOL DefaultMoveFileA(LPCSTR pExisting, LPCSTR pNew) { return ::MoveFileA(pExisting, pNew); }
-BOOL DefaultDeleteFileW(LPCWSTR pName) { return win32::ResolvedDeleteFileW()(pName); }
+BOOL DefaultDeleteFileW(LPCWSTR pName) { return ResolvedDeleteFileW()(pName); }
 BOOL DefaultDeleteFileA(LPCSTR pName) { return ::DeleteFileA(pName); }
 
 ::DWORD DefaultGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes) {
@@ -139,8 +141,8 @@ HMODULE DefaultLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags) {
 }
 FARPROC DefaultGetProcAddress(HMODULE hModule, LPCSTR pName) { return ::GetProcAddress(hModule, pName); }
 
-Calls& Table() {
-    static Calls s_calls = {
+SCalls& Table() {
+    static SCalls s_calls = {
 #define X(name) {#name, &Default##name, &Default##name},
         STRINGLOADER_WINDOWS_API_CALLS(X)
 #undef X
@@ -149,7 +151,7 @@ Calls& Table() {
 }
 
 bool Restore(const char* pName) {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(name)                                        \
     if (std::strcmp(pName, #name) == 0) {              \
         calls.name.m_pCurrent = calls.name.m_pDefault; \
@@ -161,7 +163,7 @@ bool Restore(const char* pName) {
 }
 
 void RestoreAll() {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(name) calls.name.m_pCurrent = calls.name.m_pDefault;
     STRINGLOADER_WINDOWS_API_CALLS(X)
 #undef X
@@ -177,4 +179,6 @@ void ForgetSecurityCalls() {
 }
 
 }  // namespace api
+}  // namespace win32
 }  // namespace platform
+}  // namespace stringloader

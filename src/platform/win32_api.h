@@ -10,7 +10,9 @@
 
 #include "platform.h"
 
+namespace stringloader {
 namespace platform {
+namespace win32 {
 namespace api {
 
 typedef BOOL FnGetVersionExW(LPOSVERSIONINFOW pInfo);
@@ -84,13 +86,13 @@ typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
 STRINGLOADER_WINDOWS_API_CALLS(X)
 #undef X
 
-struct Calls {
-#define X(name) Entry<Fn##name> name;
+struct SCalls {
+#define X(name) SEntry<Fn##name> name;
     STRINGLOADER_WINDOWS_API_CALLS(X)
 #undef X
 };
 
-Calls& Table();
+SCalls& Table();
 bool Restore(const char* pName);
 void RestoreAll();
 
@@ -98,6 +100,8 @@ void RestoreAll();
 void ForgetSecurityCalls();
 
 }  // namespace api
+}  // namespace win32
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -19,11 +19,12 @@
 #include "platform.h"
 #include "win32_api.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
 
-// Each path of a Replacement is kept as a kind byte followed, from kPathOffset on, by the
+// Each path of an SReplacement is kept as a kind byte followed, from kPathOffset on, by the
 // terminated path in that kind's units.
 constexpr char kKindNarrow = 'A';
 constexpr char kKindWide = 'W';
@@ -42,61 +43,61 @@ constexpr ::DWORD kCarriedAttributes =
 std::atomic<unsigned> g_nameCounter{0};
 
 template <class Char>
-struct Names;
+struct SNames;
 
 template <>
-struct Names<char> {
+struct SNames<char> {
     static constexpr char kKind = kKindNarrow;
     static size_t Length(const char* p) { return std::strlen(p); }
     static HANDLE Open(const char* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return win32::api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const char* pName) { return api::Table().GetFileAttributesA(pName); }
+    static ::DWORD Attributes(const char* pName) { return win32::api::Table().GetFileAttributesA(pName); }
     static BOOL SetAttributes(const char* pName, ::DWORD attributes) {
-        return api::Table().SetFileAttributesA(pName, attributes);
+        return win32::api::Table().SetFileAttributesA(pName, attributes);
     }
     static BOOL GetSecurity(const char* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
+        return win32::api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const char* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return api::Table().SetFileSecurityA(pName, given, p);
+        return win32::api::Table().SetFileSecurityA(pName, given, p);
     }
     static BOOL MoveOver(const char* pExisting, const char* pNew) {
-        return api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return win32::api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const char* pExisting, const char* pNew) { return api::Table().MoveFileA(pExisting, pNew); }
-    static BOOL Delete(const char* pName) { return api::Table().DeleteFileA(pName); }
+    static BOOL Move(const char* pExisting, const char* pNew) { return win32::api::Table().MoveFileA(pExisting, pNew); }
+    static BOOL Delete(const char* pName) { return win32::api::Table().DeleteFileA(pName); }
 };
 
 template <>
-struct Names<WCHAR> {
+struct SNames<WCHAR> {
     static constexpr char kKind = kKindWide;
     static size_t Length(const WCHAR* p) { return std::wcslen(p); }
     static HANDLE Open(const WCHAR* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return win32::api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const WCHAR* pName) { return api::Table().GetFileAttributesW(pName); }
+    static ::DWORD Attributes(const WCHAR* pName) { return win32::api::Table().GetFileAttributesW(pName); }
     static BOOL SetAttributes(const WCHAR* pName, ::DWORD attributes) {
-        return api::Table().SetFileAttributesW(pName, attributes);
+        return win32::api::Table().SetFileAttributesW(pName, attributes);
     }
     static BOOL GetSecurity(const WCHAR* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
+        return win32::api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const WCHAR* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return api::Table().SetFileSecurityW(pName, given, p);
+        return win32::api::Table().SetFileSecurityW(pName, given, p);
     }
     static BOOL MoveOver(const WCHAR* pExisting, const WCHAR* pNew) {
-        return api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return win32::api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return api::Table().MoveFileW(pExisting, pNew); }
-    static BOOL Delete(const WCHAR* pName) { return api::Table().DeleteFileW(pName); }
+    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return win32::api::Table().MoveFileW(pExisting, pNew); }
+    static BOOL Delete(const WCHAR* pName) { return win32::api::Table().DeleteFileW(pName); }
 };
 
 template <class Char>
 void StorePath(char (&aSlot)[kNativePathBytes], const Char* pPath, size_t units) {
-    aSlot[0] = Names<Char>::kKind;
+    aSlot[0] = SNames<Char>::kKind;
     std::memcpy(aSlot + kPathOffset, pPath, units * sizeof(Char));
     std::memset(aSlot + kPathOffset + units * sizeof(Char), 0, sizeof(Char));
 }
@@ -120,11 +121,11 @@ void AppendSuffix(Char* pEnd, unsigned value) {
 // a directory, a device, a pipe, a read-only file or one locked by another process is refused.
 template <class Char>
 bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes) {
-    HANDLE hTarget = Names<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
+    HANDLE hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
     if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
-    api::Calls& calls = api::Table();
+    win32::api::SCalls& calls = win32::api::Table();
     ::DWORD error = ERROR_ACCESS_DENIED;
     bool replaceable = false;
     ::SetLastError(NO_ERROR);  // a type other than a disk file's is no failure of the query
@@ -141,7 +142,7 @@ bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::D
 }
 
 template <class Char>
-BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes, Replacement* pReplacement) {
+BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes, SReplacement* pReplacement) {
     if (pTarget == nullptr || pReplacement == nullptr) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -150,7 +151,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
-    const size_t units = Names<Char>::Length(pTarget);
+    const size_t units = SNames<Char>::Length(pTarget);
     if (kPathOffset + (units + kSuffixUnits + 1) * sizeof(Char) > kNativePathBytes) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return FALSE;
@@ -166,7 +167,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
     const unsigned seed = static_cast<unsigned>(::GetCurrentProcessId()) * 0x9E3779B1u ^ ::GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
-        HANDLE hFile = Names<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
+        HANDLE hFile = SNames<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
         if (hFile != INVALID_HANDLE_VALUE) {
             pReplacement->hFile = hFile;
             StorePath(pReplacement->aTarget, pTarget, units);
@@ -185,7 +186,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
 template <class Char>
 bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
     ::DWORD needed = 0;
-    if (!Names<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) {
+    if (!SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) {
         const ::DWORD error = ::GetLastError();
         if (error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_NOT_SUPPORTED) return true;
         if (error != ERROR_INSUFFICIENT_BUFFER) return false;
@@ -197,8 +198,8 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
         return false;
     }
     const bool carried =
-        Names<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, pDescriptor, needed, &needed) &&
-        Names<Char>::SetSecurity(pTemporary, DACL_SECURITY_INFORMATION, pDescriptor);
+        SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, pDescriptor, needed, &needed) &&
+        SNames<Char>::SetSecurity(pTemporary, DACL_SECURITY_INFORMATION, pDescriptor);
     delete[] pDescriptor;
     return carried;
 }
@@ -207,27 +208,27 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
 // ERROR_FILE_NOT_FOUND from the first query: there is no old file, and nothing to keep.
 template <class Char>
 bool CarryOver(const Char* pTarget, const Char* pTemporary, bool bSecurity) {
-    const ::DWORD old = Names<Char>::Attributes(pTarget);
+    const ::DWORD old = SNames<Char>::Attributes(pTarget);
     if (old == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
-    if (!Names<Char>::SetAttributes(pTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return false;
+    if (!SNames<Char>::SetAttributes(pTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return false;
     return !bSecurity || CarrySecurity(pTarget, pTemporary);
 }
 
 template <class Char>
-BOOL MoveOverOnNT(const Replacement& replacement) {
+BOOL MoveOverOnNT(const SReplacement& replacement) {
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
     if (!CarryOver(aTarget, aTemporary, true)) return FALSE;
-    return Names<Char>::MoveOver(aTemporary, aTarget);
+    return SNames<Char>::MoveOver(aTemporary, aTarget);
 }
 
 // The backup's name: the temporary's, with ".bak" for ".tmp", so a crashed save's two files
 // are found side by side.
 template <class Char>
 void BackupName(const Char* pTemporary, Char* pBackup) {
-    const size_t units = Names<Char>::Length(pTemporary);
+    const size_t units = SNames<Char>::Length(pTemporary);
     std::memcpy(pBackup, pTemporary, (units - kExtensionUnits) * sizeof(Char));
     Char* pEnd = pBackup + units - kExtensionUnits;
     for (const char* p = ".bak"; *p != 0; ++p) *pEnd++ = static_cast<Char>(*p);
@@ -235,29 +236,29 @@ void BackupName(const Char* pTemporary, Char* pBackup) {
 }
 
 template <class Char>
-BOOL MoveIntoPlaceOn9x(const Replacement& replacement) {
+BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     Char aBackup[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
 
-    const ::DWORD old = Names<Char>::Attributes(aTarget);
+    const ::DWORD old = SNames<Char>::Attributes(aTarget);
     if (old == INVALID_FILE_ATTRIBUTES) {
         if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
-        return Names<Char>::Move(aTemporary, aTarget);  // no old file: one move
+        return SNames<Char>::Move(aTemporary, aTarget);  // no old file: one move
     }
-    if (!Names<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
+    if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
     BackupName(aTemporary, aBackup);
-    if (!Names<Char>::Move(aTarget, aBackup)) return FALSE;
-    if (!Names<Char>::Move(aTemporary, aTarget)) {
+    if (!SNames<Char>::Move(aTarget, aBackup)) return FALSE;
+    if (!SNames<Char>::Move(aTemporary, aTarget)) {
         const ::DWORD error = ::GetLastError();
-        Names<Char>::Move(aBackup, aTarget);
+        SNames<Char>::Move(aBackup, aTarget);
         ::SetLastError(error);
         return FALSE;
     }
     // The new table is in place; a backup that will not go leaves the old table beside it.
-    Names<Char>::Delete(aBackup);
+    SNames<Char>::Delete(aBackup);
     ::SetLastError(NO_ERROR);
     return TRUE;
 }
@@ -265,16 +266,16 @@ BOOL MoveIntoPlaceOn9x(const Replacement& replacement) {
 }  // namespace
 
 BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          Replacement* pReplacement) {
+                          SReplacement* pReplacement) {
     return BeginReplace<WCHAR>(pTarget, access, share, attributes, pReplacement);
 }
 
 BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          Replacement* pReplacement) {
+                          SReplacement* pReplacement) {
     return BeginReplace<char>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultMoveReplacement(Replacement* pReplacement) {
+BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     const char kind = pReplacement == nullptr ? 0 : pReplacement->aTemporary[0];
     const bool bNT = kind != 0 && pReplacement->nPlatformId == kPlatformNT;
     if (kind == kKindNarrow) return bNT ? MoveOverOnNT<char>(*pReplacement) : MoveIntoPlaceOn9x<char>(*pReplacement);
@@ -285,21 +286,22 @@ BOOL DefaultMoveReplacement(Replacement* pReplacement) {
 
 // MOVEFILE_WRITE_THROUGH has already put the directory entry on disk; the 9x family's moves
 // leave it to the system.
-BOOL DefaultFlushDirectory(Replacement*) { return TRUE; }
+BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
 
-BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
+BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return api::Table().DeleteFileW(aTemporary);
+        return win32::api::Table().DeleteFileW(aTemporary);
     }
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindNarrow) {
         char aTemporary[kNarrowUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return api::Table().DeleteFileA(aTemporary);
+        return win32::api::Table().DeleteFileA(aTemporary);
     }
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
 }  // namespace platform
+}  // namespace stringloader
