@@ -3,11 +3,12 @@
 #define STRINGLOADER_TRANSFER_PATH_H
 
 #include "StringLoader.h"
+#include "table_format.h"
 
 namespace stringloader {
 
-constexpr uint32_t kComposedPathUnits = 512;  // terminator included
-constexpr int kNarrowPathBytes = 512;         // terminator included
+using format::kComposedPathUnits;  // terminator included
+using format::kNarrowPathBytes;    // terminator included
 
 // The default directory, one backslash and the name, unless the name is a drive-letter path or
 // no default directory is set; then the name alone. False when the name holds no text or the
