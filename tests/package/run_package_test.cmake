@@ -21,10 +21,8 @@ foreach(file include/StringLoader.h lib/libstringloader.so.${VERSION_MAJOR} lib/
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(GLOB versioned ${prefix}/lib/libstringloader.so.*.*.*)
-if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.1
-   OR NOT versioned)
-  message(FATAL_ERROR "libstringloader.so -> .so.1 -> .so.X.Y.Z expected")
+if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.${VERSION_MAJOR})
+  message(FATAL_ERROR "libstringloader.so -> .so.${VERSION_MAJOR} -> .so.${VERSION} expected")
 endif()
 
 # One version everywhere: the CMake package's version file and the pkg-config file.

@@ -24,26 +24,26 @@
 
 namespace hook {
 
-// The table object a table type stands for; another call table gets its own specialisation.
-template <class Table>
-struct STableOf;
-template <>
-struct STableOf<platform::SCalls> {
-    static platform::SCalls& Get() { return platform::Table(); }
-};
-
 template <class T>
 struct EntryFunction;
 template <class Fn, class Table>
 struct EntryFunction<platform::SEntry<Fn> Table::*> {
     typedef Fn Type;
-    typedef Table TableType;
+    typedef Table Owner;
 };
+
+// The process-wide table that holds an entry: the platform's, or the POSIX or Windows system calls'.
+template <class Table>
+Table& TableOf();
+template <>
+inline platform::SCalls& TableOf<platform::SCalls>() {
+    return platform::Table();
+}
 
 // The entry a member pointer names, in its own table.
 template <auto Member>
 auto& SlotOf() {
-    return STableOf<typename EntryFunction<decltype(Member)>::TableType>::Get().*Member;
+    return TableOf<typename EntryFunction<decltype(Member)>::Owner>().*Member;
 }
 
 class COverrideBase {

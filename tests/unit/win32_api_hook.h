@@ -21,9 +21,9 @@ namespace api = stringloader::platform::win32::api;
 namespace hook {
 
 template <>
-struct STableOf<api::SCalls> {
-    static api::SCalls& Get() { return api::Table(); }
-};
+inline api::SCalls& TableOf<api::SCalls>() {
+    return api::Table();
+}
 
 template <>
 inline unsigned long FailureValue<unsigned long>() { return 0xFFFFFFFFul; }  // INVALID_FILE_SIZE, _ATTRIBUTES
