@@ -26,5 +26,5 @@ ensure_packages() {
     [ -z "$(missing_packages "$@")" ]
 }
 
-# What every POSIX build needs.
-STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config"
+# What every POSIX build needs (acl: setfacl and getfacl, for the tests of a save keeping an ACL).
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl"

@@ -1,6 +1,8 @@
 #include "StringLoader.h"
 #include "loader/string_lookup.h"
 
+using namespace stringloader;
+
 // Holds nothing until a directory is set; its destructor releases the buffer once at unload.
 CFixedString CStringLoader::m_cDefaultDirectory(nullptr);
 

@@ -3,6 +3,8 @@
 #include "buffer_descriptor.h"
 #include "string_lookup.h"
 
+using namespace stringloader;
+
 CEncodedStringLoader::~CEncodedStringLoader() {}
 
 uint32_t CEncodedStringLoader::Load(uint32_t nParam) {

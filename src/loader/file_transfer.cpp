@@ -2,12 +2,15 @@
 
 #include "loader/string_lookup.h"
 #include "platform/platform.h"
+#include "table_format.h"
 #include "transfer_path.h"
 #include "transfer_steps.h"
 
+using namespace stringloader;
+
 uint32_t CStringLoader::GetOSFlatformID() {
     string_lookup::ReleaseStale();
-    platform::OsVersionInfo info;
+    platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
     // A failed query yields an id that both transfers refuse.
@@ -17,7 +20,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
     string_lookup::ReleaseStale();
-    return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
+    return format::IsDriveLetterPath(pName);
 }
 
 bool CStringLoader::ReadBufferFromFile(SMemoryBufferInfo* pInfo) {
@@ -38,31 +41,34 @@ bool CStringLoader::WriteBufferToFile(SMemoryBufferInfo* pInfo) {
     }
 }
 
-// The 9x family reads by the narrow name and writes by the wide one; the NT family the other
-// way round.
+// Crossed on purpose, and kept so: the 9x family reads by the narrow name and writes by the wide
+// one (through the Unicode layer), the NT family reads by the wide name and writes by the narrow
+// one. Files written by either family are found where hosts of that family have always looked;
+// making both families use the wide name for both would move where names outside the ANSI
+// code page are written.
 
 bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReadWholeFile({nullptr, aNarrow}, pInfo);
+    return ReadWholeFile({nullptr, aNarrow, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReadWholeFile({aPath, nullptr}, pInfo);
+    return ReadWholeFile({aPath, nullptr, platform::kPlatformNT}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReplaceWholeFile({aPath, nullptr}, pInfo);
+    return ReplaceWholeFile({aPath, nullptr, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReplaceWholeFile({nullptr, aNarrow}, pInfo);
+    return ReplaceWholeFile({nullptr, aNarrow, platform::kPlatformNT}, pInfo);
 }

@@ -1,7 +1,10 @@
 #include <new>
+#include <string>
 
 #include "StringLoader.h"
 #include "loader/string_lookup.h"
+
+using namespace stringloader;
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(new (std::nothrow) CFixedString(pFileName)) {
@@ -25,6 +28,7 @@ uint32_t CStringLoader::GetStringCount() const {
     return m_pStringList == nullptr ? 0 : m_pStringList->m_nCount;
 }
 
+namespace stringloader {
 namespace {
 
 // A new string holding the element's text, measured anew up to its first zero unit; one that
@@ -33,12 +37,11 @@ namespace {
 CFixedString* CopyOf(const CFixedString* pElement) {
     const SLWCHAR* const pText = pElement == nullptr ? nullptr : pElement->m_pString;
     if (pText == nullptr) return new (std::nothrow) CFixedString();
-    uint32_t nLength = 0;
-    while (pText[nLength] != 0) ++nLength;
-    return new (std::nothrow) CFixedString(pText, nLength);
+    return new (std::nothrow) CFixedString(pText, static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pText)));
 }
 
 }  // namespace
+}  // namespace stringloader
 
 void CStringLoader::SetStringList(const CStringList* pSource) {
     // The copy is made before the current list goes: pSource may be that list. One walk of the

@@ -36,6 +36,7 @@
 #include "platform/memory_advice.h"
 #include "strings/list_generation.h"
 
+namespace stringloader {
 namespace {
 
 typedef CStringList::Chain::const_iterator Position;
@@ -130,7 +131,7 @@ private:
 };
 
 // Zero until the thread first reads: nothing remembered, nothing held.
-thread_local CThreadState tState;
+thread_local CThreadState t_state;
 
 void CThreadState::Free(SIndex& index) {
     if (index.m_pList == nullptr) return;
@@ -258,8 +259,14 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 
 }  // namespace
 
+void string_lookup::ReleaseStale() { t_state.ReleaseStaleIfChanged(); }
+
+}  // namespace stringloader
+
+using namespace stringloader;
+
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
-    CThreadState& state = tState;
+    CThreadState& state = t_state;
     state.ReleaseStaleIfChanged();
     const CStringList* const pList = m_pStringList;
     if (pList == nullptr) return nullptr;
@@ -269,5 +276,3 @@ const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     }
     return state.StringAt(*pList, index);
 }
-
-void string_lookup::ReleaseStale() { tState.ReleaseStaleIfChanged(); }

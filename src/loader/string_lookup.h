@@ -2,6 +2,7 @@
 #ifndef STRINGLOADER_STRING_LOOKUP_H
 #define STRINGLOADER_STRING_LOOKUP_H
 
+namespace stringloader {
 namespace string_lookup {
 
 // Frees this thread's indexes of lists emptied, freed or reordered since they were built. Every
@@ -9,5 +10,6 @@ namespace string_lookup {
 void ReleaseStale();
 
 }  // namespace string_lookup
+}  // namespace stringloader
 
 #endif

@@ -3,6 +3,8 @@
 #include "buffer_descriptor.h"
 #include "string_lookup.h"
 
+using namespace stringloader;
+
 CTextStringLoader::~CTextStringLoader() {}
 
 uint32_t CTextStringLoader::Load(uint32_t nParam) {

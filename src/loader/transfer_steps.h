@@ -4,10 +4,13 @@
 
 #include "StringLoader.h"
 
-// Exactly one of the two is set.
+namespace stringloader {
+
+// Exactly one of the two names is set.
 struct STransferName {
     const SLWCHAR* pWide;
     const char* pNarrow;
+    uint32_t nPlatformId;  // the family whose calls the transfer may use
 };
 
 // Opens the file for reading and reads it whole into a new buffer in pInfo. A file that does
@@ -17,5 +20,7 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo);
 // Replaces the file by pInfo's bytes through a temporary file moved over it. On failure the
 // old file is left as it was and no temporary file remains.
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo);
+
+}  // namespace stringloader
 
 #endif

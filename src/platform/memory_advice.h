@@ -1,10 +1,12 @@
 // Hints to the kernel about the library's own large blocks. A hint changes no content and no
-// result; where the platform has no such hint it does nothing.
+// result, so it has nothing a test could fail and stays out of the call table; where the
+// platform has no such hint it does nothing.
 #ifndef STRINGLOADER_MEMORY_ADVICE_H
 #define STRINGLOADER_MEMORY_ADVICE_H
 
 #include <cstddef>
 
+namespace stringloader {
 namespace platform {
 
 // The block will be filled soon and then read at random: back it with large pages where the
@@ -14,5 +16,6 @@ namespace platform {
 void AdviseLargePages(void* pBlock, size_t nBytes);
 
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

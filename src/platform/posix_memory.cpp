@@ -4,6 +4,7 @@
 
 #include "memory_advice.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -27,3 +28,4 @@ void AdviseLargePages(void* pBlock, size_t nBytes) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

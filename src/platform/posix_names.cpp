@@ -1,6 +1,9 @@
 // File names: UTF-16 or UTF-8 in, the native UTF-8 form out.
+#include <string>
+
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -91,8 +94,7 @@ bool NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes])
         return false;
     }
     size_t nOut = 0;
-    size_t nUnits = 0;
-    while (pName[nUnits] != 0) ++nUnits;
+    const size_t nUnits = std::char_traits<SLWCHAR>::length(pName);
     for (size_t i = 0; i < nUnits;) {
         uint32_t codePoint;
         size_t nConsumed;
@@ -138,3 +140,4 @@ bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]) 
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

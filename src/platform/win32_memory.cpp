@@ -1,5 +1,6 @@
 #include "memory_advice.h"
 
+namespace stringloader {
 namespace platform {
 
 // Large pages on Windows need a privilege hosts rarely hold and memory of their own allocation:
@@ -7,3 +8,4 @@ namespace platform {
 void AdviseLargePages(void*, size_t) {}
 
 }  // namespace platform
+}  // namespace stringloader

@@ -1,8 +1,11 @@
 #include "win32_unicode_layer.h"
 
+#include "win32_api.h"
+
 #include <atomic>
 #include <cstring>
 
+namespace stringloader {
 namespace platform {
 namespace win32 {
 
@@ -15,20 +18,24 @@ const char kLayerFileName[] = "unicows.dll";
 std::atomic<PfnCreateFileW> g_createFileW{nullptr};
 std::atomic<PfnGetVersionExW> g_getVersionExW{nullptr};
 std::atomic<PfnWideCharToMultiByte> g_wideCharToMultiByte{nullptr};
+std::atomic<PfnMoveFileW> g_moveFileW{nullptr};
+std::atomic<PfnDeleteFileW> g_deleteFileW{nullptr};
+std::atomic<PfnGetFileAttributesW> g_getFileAttributesW{nullptr};
+std::atomic<PfnSetFileAttributesW> g_setFileAttributesW{nullptr};
 
 std::atomic<bool> g_layerLookedFor{false};
 std::atomic<HMODULE> g_layer{nullptr};
 
-test::Family g_forcedFamily = test::Family::kAsReported;
+test::EFamily g_forcedFamily = test::EFamily::kAsReported;
 
-struct DirectoryOverride {
+struct SDirectoryOverride {
     bool m_bSet;
     char m_aPath[MAX_PATH];
 };
-DirectoryOverride g_applicationDirectory = {false, {0}};
-DirectoryOverride g_systemDirectory = {false, {0}};
+SDirectoryOverride g_applicationDirectory = {false, {0}};
+SDirectoryOverride g_systemDirectory = {false, {0}};
 
-HANDLE WINAPI MissingCreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+HANDLE WINAPI MissingCreateFileW(LPCWSTR, ::DWORD, ::DWORD, LPSECURITY_ATTRIBUTES, ::DWORD, ::DWORD, HANDLE) {
     ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return INVALID_HANDLE_VALUE;
 }
@@ -38,12 +45,32 @@ BOOL WINAPI MissingGetVersionExW(LPOSVERSIONINFOW) {
     return FALSE;
 }
 
+BOOL WINAPI MissingMoveFileW(LPCWSTR, LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+BOOL WINAPI MissingDeleteFileW(LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+::DWORD WINAPI MissingGetFileAttributesW(LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL WINAPI MissingSetFileAttributesW(LPCWSTR, ::DWORD) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
 // Read without the wide version query, which is what the 9x family may lack.
 bool IsWindows9xFamily() {
     switch (g_forcedFamily) {
-        case test::Family::kWindows9x: return true;
-        case test::Family::kNT: return false;
-        case test::Family::kAsReported: break;
+        case test::EFamily::kWindows9x: return true;
+        case test::EFamily::kNT: return false;
+        case test::EFamily::kAsReported: break;
     }
     return (::GetVersion() & 0x80000000u) != 0;
 }
@@ -65,7 +92,7 @@ bool ApplicationDirectory(char (&aDirectory)[MAX_PATH]) {
         std::memcpy(aDirectory, g_applicationDirectory.m_aPath, MAX_PATH);
     } else {
         // The wide query is not there on the 9x family.
-        DWORD length = ::GetModuleFileNameA(nullptr, aDirectory, MAX_PATH);
+        ::DWORD length = api::Table().GetModuleFileNameA(nullptr, aDirectory, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return false;
         aDirectory[DirectoryLength(aDirectory)] = 0;
     }
@@ -76,7 +103,7 @@ bool SystemDirectory(char (&aDirectory)[MAX_PATH]) {
     if (g_systemDirectory.m_bSet) {
         std::memcpy(aDirectory, g_systemDirectory.m_aPath, MAX_PATH);
     } else {
-        UINT length = ::GetSystemDirectoryA(aDirectory, MAX_PATH);
+        UINT length = api::Table().GetSystemDirectoryA(aDirectory, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return false;
     }
     return aDirectory[0] != 0;
@@ -91,7 +118,7 @@ HMODULE LoadLayerFrom(const char (&aDirectory)[MAX_PATH]) {
     if (!separated) aPath[length++] = '\\';
     std::memcpy(aPath + length, kLayerFileName, sizeof(kLayerFileName));
     // A full path is never searched for; the layer's own imports are looked for beside it first.
-    return ::LoadLibraryExA(aPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return api::Table().LoadLibraryExA(aPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 HMODULE Layer() {
@@ -115,7 +142,7 @@ Pfn Resolve(std::atomic<Pfn>& slot, const char* pName, Pfn system, Pfn missing) 
     Pfn found = system;
     if (IsWindows9xFamily()) {
         HMODULE layer = Layer();
-        FARPROC proc = layer == nullptr ? nullptr : ::GetProcAddress(layer, pName);
+        FARPROC proc = layer == nullptr ? nullptr : api::Table().GetProcAddress(layer, pName);
         found = proc == nullptr ? missing : reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
     }
     Pfn none = nullptr;
@@ -123,7 +150,7 @@ Pfn Resolve(std::atomic<Pfn>& slot, const char* pName, Pfn system, Pfn missing) 
     return none;
 }
 
-void SetOverride(DirectoryOverride& directory, const char* pPath) {
+void SetOverride(SDirectoryOverride& directory, const char* pPath) {
     directory.m_bSet = pPath != nullptr;
     directory.m_aPath[0] = 0;
     if (pPath == nullptr) return;
@@ -149,9 +176,27 @@ PfnWideCharToMultiByte ResolvedWideCharToMultiByte() {
                                            &::WideCharToMultiByte, &::WideCharToMultiByte);
 }
 
+PfnMoveFileW ResolvedMoveFileW() {
+    return Resolve<PfnMoveFileW>(g_moveFileW, "MoveFileW", &::MoveFileW, &MissingMoveFileW);
+}
+
+PfnDeleteFileW ResolvedDeleteFileW() {
+    return Resolve<PfnDeleteFileW>(g_deleteFileW, "DeleteFileW", &::DeleteFileW, &MissingDeleteFileW);
+}
+
+PfnGetFileAttributesW ResolvedGetFileAttributesW() {
+    return Resolve<PfnGetFileAttributesW>(g_getFileAttributesW, "GetFileAttributesW", &::GetFileAttributesW,
+                                          &MissingGetFileAttributesW);
+}
+
+PfnSetFileAttributesW ResolvedSetFileAttributesW() {
+    return Resolve<PfnSetFileAttributesW>(g_setFileAttributesW, "SetFileAttributesW", &::SetFileAttributesW,
+                                          &MissingSetFileAttributesW);
+}
+
 namespace test {
 
-void ForceFamily(Family family) { g_forcedFamily = family; }
+void ForceFamily(EFamily family) { g_forcedFamily = family; }
 
 void SetLayerDirectories(const char* pApplicationDirectory, const char* pSystemDirectory) {
     SetOverride(g_applicationDirectory, pApplicationDirectory);
@@ -162,6 +207,10 @@ void Reset() {
     g_createFileW.store(nullptr);
     g_getVersionExW.store(nullptr);
     g_wideCharToMultiByte.store(nullptr);
+    g_moveFileW.store(nullptr);
+    g_deleteFileW.store(nullptr);
+    g_getFileAttributesW.store(nullptr);
+    g_setFileAttributesW.store(nullptr);
     HMODULE layer = g_layer.exchange(nullptr);
     if (layer != nullptr) ::FreeLibrary(layer);
     g_layerLookedFor.store(false);
@@ -173,3 +222,4 @@ HMODULE LoadedLayer() { return g_layer.load(); }
 
 }  // namespace win32
 }  // namespace platform
+}  // namespace stringloader

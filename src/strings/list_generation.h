@@ -21,17 +21,18 @@
 
 class CStringList;
 
+namespace stringloader {
 namespace list_generation {
 
 const size_t kSlots = 1024;
 
-extern std::atomic<uint64_t> gSlots[kSlots];
-extern std::atomic<uint64_t> gAny;
+extern std::atomic<uint64_t> g_slots[kSlots];
+extern std::atomic<uint64_t> g_any;
 
 inline std::atomic<uint64_t>& SlotOf(const CStringList* pList) {
     // Fibonacci hashing: neighbouring addresses land far apart.
     const uint64_t nAddress = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pList));
-    return gSlots[(nAddress * 0x9E3779B97F4A7C15ull) >> 54];
+    return g_slots[(nAddress * 0x9E3779B97F4A7C15ull) >> 54];
 }
 static_assert(kSlots == size_t(1) << (64 - 54), "the hash gives one of kSlots slots");
 
@@ -40,12 +41,13 @@ static_assert(kSlots == size_t(1) << (64 - 54), "the hash gives one of kSlots sl
 // when it gives a freed list's memory to a new one. The process-wide count is raised after the
 // slot and read with acquire, so whoever sees it raised sees the slot raised too.
 inline uint64_t Of(const CStringList* pList) { return SlotOf(pList).load(std::memory_order_relaxed); }
-inline uint64_t Any() { return gAny.load(std::memory_order_acquire); }
+inline uint64_t Any() { return g_any.load(std::memory_order_acquire); }
 inline void Advance(const CStringList* pList) {
     SlotOf(pList).fetch_add(1, std::memory_order_relaxed);
-    gAny.fetch_add(1, std::memory_order_release);
+    g_any.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace list_generation
+}  // namespace stringloader
 
 #endif

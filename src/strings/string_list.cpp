@@ -3,8 +3,10 @@
 #include "StringLoader.h"
 #include "list_generation.h"
 
-std::atomic<uint64_t> list_generation::gSlots[list_generation::kSlots];
-std::atomic<uint64_t> list_generation::gAny(0);
+std::atomic<uint64_t> stringloader::list_generation::g_slots[stringloader::list_generation::kSlots];
+std::atomic<uint64_t> stringloader::list_generation::g_any(0);
+
+using namespace stringloader;
 
 CStringList::CStringList() : m_pChain(new (std::nothrow) Chain()), m_pCursor(), m_nCount(0) {
     if (m_pChain != nullptr) m_pCursor = m_pChain->end();

@@ -15,7 +15,7 @@
 #include "table_support.h"
 #include "temp_directory.h"
 
-using platform::Calls;
+using platform::SCalls;
 using platform::DWORD;
 
 namespace {
@@ -46,7 +46,7 @@ hook::COverrideBase* NewCrash(unsigned n, EWhen when) {
 hook::COverrideBase* NewCrashMidWrite(unsigned n) {
     auto* pPrevious = platform::Table().WriteFile.m_pCurrent;
     unsigned count = 0;
-    return new hook::Override<&Calls::WriteFile>(
+    return new hook::Override<&SCalls::WriteFile>(
         [=](platform::HANDLE hFile, const void* pBuffer, DWORD nBytes, DWORD* pWritten, void* pOverlapped) mutable {
             if (++count != n) return pPrevious(hFile, pBuffer, nBytes, pWritten, pOverlapped);
             pPrevious(hFile, pBuffer, nBytes / 2, pWritten, pOverlapped);
@@ -58,7 +58,7 @@ hook::COverrideBase* NewCrashMidWrite(unsigned n) {
 std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& entry, unsigned n, EWhen when) {
     if (when == EWhen::kMidway) return std::unique_ptr<hook::COverrideBase>(NewCrashMidWrite(n));
 #define X(name) \
-    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&Calls::name>(n, when));
+    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&SCalls::name>(n, when));
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
     return nullptr;
@@ -163,10 +163,11 @@ TEST_F(CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
                         const size_t nFiles = m_dir.Entries().size() - (expected == "<none>" ? 0 : 1);
                         nLeftBehind += nFiles == 0 ? 0 : 1;
                         EXPECT_LE(nFiles, 1u);  // at most the one temporary file of the save
-                        // Whatever the crash left, the next save replaces the file.
+                        // Whatever the crash left, the next save replaces the file and removes
+                        // the crashed save's temporary file.
                         EXPECT_EQ(5u, Save(form, kNext));
                         EXPECT_EQ(TableBytes(kNext, form.m_bEncoded), m_dir.Get(form.m_pName));
-                        EXPECT_EQ(nFiles + 1, m_dir.Entries().size());
+                        EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries());
                     }
                 }
             }

@@ -1,12 +1,12 @@
 // Test helpers that put functions of their own in the platform table, restored on scope exit.
 //
-//   hook::Override<&platform::Calls::CreateFileW> open([&](const SLWCHAR* p, auto... rest) {
+//   hook::Override<&platform::SCalls::CreateFileW> open([&](const SLWCHAR* p, auto... rest) {
 //       names.push_back(p);
 //       return open.Previous(p, rest...);
 //   });
-//   hook::Override<&platform::Calls::CloseHandle> closes;   // counts, passes every call on
-//   auto flush = hook::FailNth<&platform::Calls::FlushFileBuffers>(1, platform::kErrorWriteFault);
-//   auto read = hook::ShortNth<&platform::Calls::ReadFile>(1, 3);   // three bytes short
+//   hook::Override<&platform::SCalls::CloseHandle> closes;   // counts, passes every call on
+//   auto flush = hook::FailNth<&platform::SCalls::FlushFileBuffers>(1, platform::kErrorWriteFault);
+//   auto read = hook::ShortNth<&platform::SCalls::ReadFile>(1, 3);   // three bytes short
 //   hook::CFailNthByName fault("WriteFile", 2, platform::kErrorDiskFull);   // for sweeps
 //
 // Overrides of one entry nest: each restores what it replaced, innermost first.
@@ -26,10 +26,25 @@ namespace hook {
 
 template <class T>
 struct EntryFunction;
-template <class Fn>
-struct EntryFunction<platform::Entry<Fn> platform::Calls::*> {
+template <class Fn, class Table>
+struct EntryFunction<platform::SEntry<Fn> Table::*> {
     typedef Fn Type;
+    typedef Table Owner;
 };
+
+// The process-wide table that holds an entry: the platform's, or the POSIX or Windows system calls'.
+template <class Table>
+Table& TableOf();
+template <>
+inline platform::SCalls& TableOf<platform::SCalls>() {
+    return platform::Table();
+}
+
+// The entry a member pointer names, in its own table.
+template <auto Member>
+auto& SlotOf() {
+    return TableOf<typename EntryFunction<decltype(Member)>::Owner>().*Member;
+}
 
 class COverrideBase {
 public:
@@ -65,7 +80,7 @@ public:
     unsigned Calls() const override { return m_nCalls; }
 
 private:
-    static platform::Entry<R(A...)>& Slot() { return platform::Table().*Member; }
+    static platform::SEntry<R(A...)>& Slot() { return SlotOf<Member>(); }
 
     static R Trampoline(A... args) {
         Override* pSelf = s_pActive;
@@ -124,12 +139,23 @@ inline platform::BOOL FailCall(platform::FnCloseHandle* pPrevious, platform::DWO
     return 0;
 }
 
+// How a call of that function type fails; a call whose failure differs from FailCall's is given
+// a specialisation beside its table.
+template <class Fn>
+struct SFailCall;
+template <class R, class... A>
+struct SFailCall<R(A...)> {
+    static R Call(R (*pPrevious)(A...), platform::DWORD error, A... args) {
+        return FailCall(pPrevious, error, args...);
+    }
+};
+
 template <class R, class... A>
 std::function<R(A...)> FailNthFunctionOf(R (*pPrevious)(A...), unsigned n, platform::DWORD error) {
     unsigned count = 0;
     return [=](A... args) mutable -> R {
         ++count;
-        if (n == 0 || count == n) return FailCall(pPrevious, error, args...);
+        if (n == 0 || count == n) return SFailCall<R(A...)>::Call(pPrevious, error, args...);
         return pPrevious(args...);
     };
 }
@@ -137,7 +163,7 @@ std::function<R(A...)> FailNthFunctionOf(R (*pPrevious)(A...), unsigned n, platf
 // The function FailNth installs, for callers that manage the override themselves.
 template <auto Member>
 auto FailNthFunction(unsigned n, platform::DWORD error) {
-    return FailNthFunctionOf((platform::Table().*Member).m_pCurrent, n, error);
+    return FailNthFunctionOf(SlotOf<Member>().m_pCurrent, n, error);
 }
 
 // The nth call (counted from 1; 0 for every call) fails with error; the others go through.
@@ -160,7 +186,7 @@ inline platform::BOOL ShortCall(platform::FnWriteFile* pPrevious, platform::DWOR
 // reports success with the real count.
 template <auto Member>
 Override<Member> ShortNth(unsigned n, platform::DWORD missing) {
-    auto* pPrevious = (platform::Table().*Member).m_pCurrent;
+    auto* pPrevious = SlotOf<Member>().m_pCurrent;
     unsigned count = 0;
     return Override<Member>([=](auto... args) mutable {
         ++count;
@@ -170,8 +196,8 @@ Override<Member> ShortNth(unsigned n, platform::DWORD missing) {
 }
 
 // The version query succeeds and reports this platform id.
-inline Override<&platform::Calls::GetVersionExW> ReportPlatform(platform::DWORD id) {
-    return Override<&platform::Calls::GetVersionExW>([id](platform::OsVersionInfo* pInfo) -> platform::BOOL {
+inline Override<&platform::SCalls::GetVersionExW> ReportPlatform(platform::DWORD id) {
+    return Override<&platform::SCalls::GetVersionExW>([id](platform::SOsVersionInfo* pInfo) -> platform::BOOL {
         const platform::DWORD size = pInfo->dwOSVersionInfoSize;
         std::memset(pInfo, 0, sizeof *pInfo);
         pInfo->dwOSVersionInfoSize = size;
@@ -182,8 +208,8 @@ inline Override<&platform::Calls::GetVersionExW> ReportPlatform(platform::DWORD 
 }
 
 // The version query fails, as it does on the 9x family without the Unicode layer.
-inline Override<&platform::Calls::GetVersionExW> FailVersionQuery() {
-    return FailNth<&platform::Calls::GetVersionExW>(0, platform::kErrorCallNotImplemented);
+inline Override<&platform::SCalls::GetVersionExW> FailVersionQuery() {
+    return FailNth<&platform::SCalls::GetVersionExW>(0, platform::kErrorCallNotImplemented);
 }
 
 // The names of every entry, in table order.
@@ -201,8 +227,8 @@ public:
     CFailNthByName(const char* pName, unsigned n, platform::DWORD error) {
 #define X(name)                                                                  \
     if (std::strcmp(pName, #name) == 0)                                          \
-        m_pOverride.reset(new Override<&platform::Calls::name>(                 \
-            FailNthFunction<&platform::Calls::name>(n, error)));
+        m_pOverride.reset(new Override<&platform::SCalls::name>(                 \
+            FailNthFunction<&platform::SCalls::name>(n, error)));
         STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
     }

@@ -7,26 +7,11 @@
 #include "platform/platform.h"
 #include "platform_hook.h"
 #include "posix_test_support.h"
+#include "posix_write_variants.h"
 #include "temp_directory.h"
 #include "test_support.h"
 
 namespace {
-
-typedef bool (CProbeLoader::*WriteVariant)(SMemoryBufferInfo*);
-const struct {
-    const char* m_pLabel;
-    WriteVariant m_pWrite;
-} kWrites[] = {
-    {"wide name", &CProbeLoader::WriteBufferToFileInWin95},
-    {"narrow name", &CProbeLoader::WriteBufferToFileInWinNT},
-};
-
-bool Write(WriteVariant pWrite, const std::string& name, const std::string& bytes) {
-    CProbeLoader loader(W(name.c_str()).c_str());
-    std::string copy = bytes;
-    SMemoryBufferInfo info = {0, static_cast<uint32_t>(copy.size()), reinterpret_cast<uint8_t*>(&copy[0])};
-    return (loader.*pWrite)(&info);
-}
 
 std::string LinkOf(const fs::path& path) {
     std::error_code error;
@@ -178,7 +163,7 @@ TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
     m_dir.Put("real/names.txt", "old");
     ASSERT_EQ(0, ::chmod("real/names.txt", 0604));
     fs::create_symlink("real/names.txt", "link");
-    platform::Replacement first, second;
+    platform::SReplacement first, second;
     ASSERT_TRUE(platform::Table().BeginReplaceA("link", platform::kGenericWrite, 0, 0, &first));
     ASSERT_TRUE(platform::Table().BeginReplaceW(W("link").c_str(), platform::kGenericWrite, 0, 0, &second));
     EXPECT_EQ("real/names.txt", std::string(first.aTarget));
@@ -187,7 +172,7 @@ TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
     EXPECT_NE(std::string(first.aTemporary), std::string(second.aTemporary));
     EXPECT_EQ(3u, m_dir.Entries("real").size());
     EXPECT_EQ(0604u, ModeOf(first.aTemporary) & 07777);  // before a byte is written
-    for (platform::Replacement* p : {&first, &second}) {
+    for (platform::SReplacement* p : {&first, &second}) {
         EXPECT_TRUE(platform::Table().CloseHandle(p->hFile));
         EXPECT_TRUE(platform::Table().DeleteReplacement(p));
     }

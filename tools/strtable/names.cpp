@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include "table_format.h"
+
 namespace strtable {
 
 namespace {
-// The library composes paths in a buffer of 512 units, terminator included.
-constexpr size_t kMaxPathUnits = 511;
+using stringloader::format::kMaxPathUnits;
+// A write hands over the composed path in UTF-8 in as many bytes, its terminator included.
+constexpr size_t kMaxWrittenBytes = stringloader::format::kNarrowPathBytes - 1;
 
+// Composed as the library composes it, whatever its length.
 Units ComposedPath(const Units& name) {
     const SLWCHAR* pDirectory = CStringLoader::GetDefaultDirectory();
-    if (CStringLoader::IsFileNameContainFullPath(name.c_str()) || pDirectory == nullptr || *pDirectory == 0)
-        return name;
-    Units path(pDirectory);
-    path.push_back('\\');
-    return path + name;
+    const size_t nPath = stringloader::format::ComposePath<SLWCHAR>(name.c_str(), pDirectory, nullptr, 0);
+    Units path(nPath + 1, 0);
+    stringloader::format::ComposePath(name.c_str(), pDirectory, &path[0], path.size());
+    path.resize(nPath);
+    return path;
 }
 }  // namespace
 
@@ -38,6 +42,13 @@ std::string NameProblem(const Units& name) {
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
     return std::string();
+}
+
+std::string WriteNameProblem(const Units& name) {
+    const size_t bytes = UnitsToUtf8(ComposedPath(name)).size();
+    if (bytes <= kMaxWrittenBytes) return std::string();
+    return "the name is too long to write: the path takes " + std::to_string(bytes) +
+           " bytes of UTF-8, and the library writes names of at most " + std::to_string(kMaxWrittenBytes);
 }
 
 }  // namespace strtable
