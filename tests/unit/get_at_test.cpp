@@ -309,7 +309,7 @@ TEST(GetAt, AtRandomOnALoaderHandedBetweenThreads) {
     ExpectReads(loader, Shuffled(1000, 40));  // indexed here
     std::unique_ptr<CStringList> replacement(MakeList(900, "r"));
 
-    std::thread([&] {
+    TestThread([&] {
         ExpectReads(loader, Shuffled(1000, 41));  // indexed there too
         CStringList* const pList = loader.m_pStringList;
         pList->~CStringList();  // the same address, another list: both threads' indexes are stale
@@ -320,14 +320,14 @@ TEST(GetAt, AtRandomOnALoaderHandedBetweenThreads) {
     }).join();
     ExpectReads(loader, Shuffled(1400, 43));
 
-    std::thread([&] {
+    TestThread([&] {
         loader.SetStringList(replacement.get());
         ExpectReads(loader, Shuffled(900, 44));
     }).join();
     ExpectReads(loader, Shuffled(900, 45));
 
     // Two threads reading the same loader at random at once, each with its own index.
-    std::thread reader([&] { ExpectReads(loader, Shuffled(900, 46)); });
+    TestThread reader([&] { ExpectReads(loader, Shuffled(900, 46)); });
     ExpectReads(loader, Shuffled(900, 47));
     reader.join();
 }
