@@ -207,11 +207,11 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
 // What the NT family keeps of an existing target: its attributes and its access control list.
 // ERROR_FILE_NOT_FOUND from the first query: there is no old file, and nothing to keep.
 template <class Char>
-bool CarryOver(const Char* pTarget, const Char* pTemporary, bool bSecurity) {
+bool CarryOver(const Char* pTarget, const Char* pTemporary) {
     const ::DWORD old = SNames<Char>::Attributes(pTarget);
     if (old == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     if (!SNames<Char>::SetAttributes(pTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return false;
-    return !bSecurity || CarrySecurity(pTarget, pTemporary);
+    return CarrySecurity(pTarget, pTemporary);
 }
 
 template <class Char>
@@ -220,7 +220,7 @@ BOOL MoveOverOnNT(const SReplacement& replacement) {
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-    if (!CarryOver(aTarget, aTemporary, true)) return FALSE;
+    if (!CarryOver(aTarget, aTemporary)) return FALSE;
     return SNames<Char>::MoveOver(aTemporary, aTarget);
 }
 
