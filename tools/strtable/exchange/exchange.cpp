@@ -6,7 +6,7 @@ namespace strtable {
 
 std::string TableTextProblem(const std::string& utf8, Units* pUnits) {
     size_t bad = 0;
-    if (!Utf8ToUnits(utf8, pUnits, &bad)) return "invalid UTF-8 at byte " + std::to_string(bad + 1);
+    if (!Utf8ToUnits(utf8, pUnits, &bad)) return "holds invalid UTF-8 at byte " + std::to_string(bad + 1);
     return RoundTripProblem(*pUnits);
 }
 

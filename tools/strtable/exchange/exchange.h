@@ -20,7 +20,7 @@ struct Problem {
 typedef std::vector<Problem> Problems;
 
 // Empty when the UTF-8 text can be a string of a table (then *pUnits holds it); otherwise why
-// not, e.g. "invalid UTF-8 at byte 3" or "holds a space at character 4".
+// not, e.g. "holds invalid UTF-8 at byte 3" or "holds a space at character 4".
 std::string TableTextProblem(const std::string& utf8, Units* pUnits);
 
 // UTF-8 of a table's string for a format that holds only UTF-8; false for a lone surrogate,
