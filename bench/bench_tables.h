@@ -40,7 +40,7 @@ class CNoFlush {
 public:
     CNoFlush() {
         platform::Table().FlushFileBuffers.m_pCurrent = [](platform::HANDLE) -> platform::BOOL { return 1; };
-        platform::Table().FlushDirectory.m_pCurrent = [](platform::Replacement*) -> platform::BOOL { return 1; };
+        platform::Table().FlushDirectory.m_pCurrent = [](platform::SReplacement*) -> platform::BOOL { return 1; };
     }
     ~CNoFlush() {
         platform::Restore("FlushFileBuffers");

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 0xFFFFFFF0u) return 0;
-    SMemoryBufferInfo info = {0, static_cast<uint32_t>(nSize), AllocateFileBuffer(static_cast<uint32_t>(nSize))};
+    SMemoryBufferInfo info = {0, static_cast<uint32_t>(nSize), stringloader::AllocateFileBuffer(static_cast<uint32_t>(nSize))};
     FUZZ_REQUIRE(info.pBuffer != nullptr);
     if (nSize != 0) std::memcpy(info.pBuffer, pData, nSize);
 

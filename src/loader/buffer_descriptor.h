@@ -6,6 +6,8 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
+
 class CBufferDescriptor {
 public:
     explicit CBufferDescriptor(uint32_t nParam) : m_pInfo(new (std::nothrow) SMemoryBufferInfo()) {
@@ -25,5 +27,7 @@ private:
 
     SMemoryBufferInfo* m_pInfo;
 };
+
+}  // namespace stringloader
 
 #endif

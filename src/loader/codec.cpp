@@ -4,14 +4,19 @@
 
 #include "StringLoader.h"
 #include "memory_buffer.h"
+#include "table_format.h"
 
+namespace stringloader {
 namespace {
 
-const uint8_t kMarkLow = 0xFF;
-const uint8_t kMarkHigh = 0xFE;
-const uint32_t kMarkBytes = 2;
-const SLWCHAR kSeparator[2] = {0x000D, 0x000A};
-const uint32_t kSeparatorUnits = 2;
+using format::EndsString;
+using format::IsSeparator;
+using format::kMarkBytes;
+using format::kMarkHigh;
+using format::kMarkLow;
+
+const SLWCHAR kSeparator[format::kWrittenSeparatorUnits] = {format::kCarriageReturn, format::kLineFeed};
+const uint32_t kSeparatorUnits = format::kWrittenSeparatorUnits;
 
 // Units are read byte by byte, so the text need not be aligned or typed as units; the compiler
 // makes the two bytes one load.
@@ -19,13 +24,6 @@ inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
     const uint8_t* const pUnit = pText + 2 * static_cast<size_t>(index);
     return static_cast<uint32_t>(pUnit[0]) | (static_cast<uint32_t>(pUnit[1]) << 8);
 }
-
-inline bool IsSeparator(uint32_t unit) {
-    return unit == 0x0020 || unit == 0x0009 || unit == 0x000D || unit == 0x000A;
-}
-
-// Separators and zero all lie at or below space: every unit above it is part of a string.
-inline bool EndsString(uint32_t unit) { return unit <= 0x0020 && (unit == 0 || IsSeparator(unit)); }
 
 // A null element and one that holds nothing are both written as an empty string.
 inline uint32_t WrittenLength(const CFixedString* pElement) {
@@ -57,6 +55,9 @@ bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLeng
 }
 
 }  // namespace
+}  // namespace stringloader
+
+using namespace stringloader;
 
 bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || pInfo->pBuffer == nullptr || pInfo->nSize <= kMarkBytes) return false;

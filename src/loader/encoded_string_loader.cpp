@@ -2,6 +2,8 @@
 
 #include "buffer_descriptor.h"
 
+using namespace stringloader;
+
 CEncodedStringLoader::~CEncodedStringLoader() {}
 
 uint32_t CEncodedStringLoader::Load(uint32_t nParam) {

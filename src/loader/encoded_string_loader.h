@@ -2,12 +2,12 @@
 #define STRINGLOADER_ENCODED_STRING_LOADER_H
 
 #include "StringLoader.h"
+#include "table_format.h"
 
 // Keeps the string table with every byte, the mark included, XORed with one key byte.
 class CEncodedStringLoader : public CStringLoader {
 public:
-    // Not 0, so an encoded file never starts with the byte order mark.
-    static constexpr uint8_t kKey = 0xA7;
+    static constexpr uint8_t kKey = stringloader::format::kEncodedKey;
 
     explicit CEncodedStringLoader(const SLWCHAR* pFileName) : CStringLoader(pFileName) {}
     ~CEncodedStringLoader() override;

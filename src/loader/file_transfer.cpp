@@ -1,11 +1,14 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "table_format.h"
 #include "transfer_path.h"
 #include "transfer_steps.h"
 
+using namespace stringloader;
+
 uint32_t CStringLoader::GetOSFlatformID() {
-    platform::OsVersionInfo info;
+    platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
     // A failed query yields an id that both transfers refuse.
@@ -14,7 +17,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
-    return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
+    return format::IsDriveLetterPath(pName);
 }
 
 bool CStringLoader::ReadBufferFromFile(SMemoryBufferInfo* pInfo) {

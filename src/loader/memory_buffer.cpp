@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace stringloader {
+
 uint8_t* AllocateFileBuffer(uint32_t nSize) {
     // Sizes from 7 bytes short of 4 GiB up would wrap once padded.
     if (nSize > 0xFFFFFFFFu - 7u) return nullptr;
@@ -11,3 +13,5 @@ uint8_t* AllocateFileBuffer(uint32_t nSize) {
     if (pBuffer != nullptr) std::memset(pBuffer, 0, nPadded);
     return pBuffer;
 }
+
+}  // namespace stringloader

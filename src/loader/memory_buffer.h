@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+namespace stringloader {
+
 // Null when out of memory or when the padded size would not fit in 32 bits.
 uint8_t* AllocateFileBuffer(uint32_t nSize);
+
+}  // namespace stringloader
 
 #endif

@@ -18,6 +18,8 @@
 
 #include "strings/list_generation.h"
 
+namespace stringloader {
+
 namespace {
 
 typedef CStringList::Chain::const_iterator Position;
@@ -48,7 +50,7 @@ struct SThreadPositions {
 };
 
 // One block, so that a read looks up the thread's storage once.
-thread_local SThreadPositions tPositions;
+thread_local SThreadPositions t_positions;
 
 inline uint32_t Distance(uint32_t a, uint32_t b) { return a < b ? b - a : a - b; }
 
@@ -63,7 +65,7 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
     const uint32_t nSize32 = static_cast<uint32_t>(nSize);  // index < nSize: it fits
 
     const uint64_t nGeneration = list_generation::Current();
-    SThreadPositions& positions = tPositions;
+    SThreadPositions& positions = t_positions;
     SRemembered* pSlot = nullptr;
     Position position = chain.begin();
     uint32_t nAt = 0;
@@ -96,3 +98,5 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
     pSlot->Set(position);
     return *position;
 }
+
+}  // namespace stringloader

@@ -6,8 +6,12 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
+
 // The element CStringList::GetAt(index) finds, reached from the nearest of the first element,
 // the end and the positions this thread reached last.
 const CFixedString* ElementAt(const CStringList& list, uint32_t index);
+
+}  // namespace stringloader
 
 #endif

@@ -3,6 +3,8 @@
 #include "StringLoader.h"
 #include "loader/position_cache.h"
 
+using namespace stringloader;
+
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(new (std::nothrow) CFixedString(pFileName)) {
     m_pStringList = new (std::nothrow) CStringList();
@@ -25,6 +27,7 @@ const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     return pElement == nullptr ? nullptr : pElement->m_pString;
 }
 
+namespace stringloader {
 namespace {
 
 // A new string holding the element's text, measured anew up to its first zero unit; one that
@@ -39,6 +42,7 @@ CFixedString* CopyOf(const CFixedString* pElement) {
 }
 
 }  // namespace
+}  // namespace stringloader
 
 void CStringLoader::SetStringList(const CStringList* pSource) {
     // The copy is made before the current list goes: pSource may be that list. One walk of the

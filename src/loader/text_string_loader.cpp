@@ -2,6 +2,8 @@
 
 #include "buffer_descriptor.h"
 
+using namespace stringloader;
+
 CTextStringLoader::~CTextStringLoader() {}
 
 uint32_t CTextStringLoader::Load(uint32_t nParam) {

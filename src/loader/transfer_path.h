@@ -3,9 +3,12 @@
 #define STRINGLOADER_TRANSFER_PATH_H
 
 #include "StringLoader.h"
+#include "table_format.h"
 
-constexpr uint32_t kComposedPathUnits = 512;  // terminator included
-constexpr int kNarrowPathBytes = 512;         // terminator included
+namespace stringloader {
+
+using format::kComposedPathUnits;  // terminator included
+using format::kNarrowPathBytes;    // terminator included
 
 // The default directory, one backslash and the name, unless the name is a drive-letter path or
 // no default directory is set; then the name alone. False when the name holds no text or the
@@ -15,5 +18,7 @@ bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDire
 
 // The path in the ANSI code page; false when the conversion fails or does not fit.
 bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]);
+
+}  // namespace stringloader
 
 #endif

@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 #include "transfer_steps.h"
 
+namespace stringloader {
+
 namespace {
 
 // Closes without losing the last error of the step that failed.
@@ -16,7 +18,7 @@ void CloseKeepingError(platform::HANDLE hFile) {
 bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
     using namespace platform;
     if (pInfo == nullptr) return false;
-    Calls& calls = Table();
+    SCalls& calls = Table();
     const HANDLE hFile =
         name.pWide != nullptr
             ? calls.CreateFileW(name.pWide, kGenericRead, kFileShareRead, nullptr, kOpenExisting,
@@ -49,3 +51,5 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
     CloseKeepingError(hFile);
     return bRead;
 }
+
+}  // namespace stringloader

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "transfer_steps.h"
 
+namespace stringloader {
+
 namespace {
 
 using namespace platform;
@@ -20,12 +22,12 @@ void KeepingError(Step step) {
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || (pInfo->pBuffer == nullptr && pInfo->nSize != 0)) return false;
     // Two native paths: too large for a small thread stack.
-    Replacement* pReplacement = new (std::nothrow) Replacement;
+    SReplacement* pReplacement = new (std::nothrow) SReplacement;
     if (pReplacement == nullptr) {
         SetLastError(kErrorNotEnoughMemory);
         return false;
     }
-    Calls& calls = Table();
+    SCalls& calls = Table();
     const DWORD share = kFileShareRead | kFileShareWrite;
     const BOOL bBegun =
         name.pWide != nullptr
@@ -60,3 +62,5 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
     delete pReplacement;
     return bDone;
 }
+
+}  // namespace stringloader

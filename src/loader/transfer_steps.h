@@ -4,6 +4,8 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
+
 // Exactly one of the two is set.
 struct STransferName {
     const SLWCHAR* pWide;
@@ -17,5 +19,7 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo);
 // Replaces the file by pInfo's bytes through a temporary file moved over it. On failure the
 // old file is left as it was and no temporary file remains.
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo);
+
+}  // namespace stringloader
 
 #endif

@@ -1,9 +1,10 @@
 #include "platform.h"
 
+namespace stringloader {
 namespace platform {
 
-Calls& Table() {
-    static Calls s_calls = {
+SCalls& Table() {
+    static SCalls s_calls = {
 #define X(name) {#name, &Default##name, &Default##name},
         STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
@@ -12,7 +13,7 @@ Calls& Table() {
 }
 
 bool Restore(const char* pName) {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(name)                                   \
     if (std::strcmp(pName, #name) == 0) {         \
         calls.name.m_pCurrent = calls.name.m_pDefault; \
@@ -24,10 +25,11 @@ bool Restore(const char* pName) {
 }
 
 void RestoreAll() {
-    Calls& calls = Table();
+    SCalls& calls = Table();
 #define X(name) calls.name.m_pCurrent = calls.name.m_pDefault;
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
 }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -10,6 +10,7 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
 namespace platform {
 
 typedef uint32_t DWORD;
@@ -64,7 +65,7 @@ constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 constexpr DWORD kErrorCantResolveFilename = 1921;
 
 // OSVERSIONINFOW
-struct OsVersionInfo {
+struct SOsVersionInfo {
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
     DWORD dwMinorVersion;
@@ -72,19 +73,19 @@ struct OsVersionInfo {
     DWORD dwPlatformId;
     uint16_t szCSDVersion[128];
 };
-static_assert(sizeof(OsVersionInfo) == 276, "OSVERSIONINFOW is 276 bytes");
+static_assert(sizeof(SOsVersionInfo) == 276, "OSVERSIONINFOW is 276 bytes");
 
 constexpr size_t kNativePathBytes = 8192;
 
 // A file being replaced: the new bytes go to a temporary file beside the target, which is then
 // moved over it. Paths are in the platform's native form.
-struct Replacement {
+struct SReplacement {
     HANDLE hFile;                         // the temporary file, open for writing
     char aTarget[kNativePathBytes];       // the file replaced, links resolved
     char aTemporary[kNativePathBytes];    // its temporary sibling
 };
 
-typedef BOOL FnGetVersionExW(OsVersionInfo* pInfo);
+typedef BOOL FnGetVersionExW(SOsVersionInfo* pInfo);
 typedef HANDLE FnCreateFileW(const SLWCHAR* pName, DWORD access, DWORD share, void* pSecurity,
                              DWORD disposition, DWORD flags, HANDLE hTemplate);
 typedef HANDLE FnCreateFileA(const char* pName, DWORD access, DWORD share, void* pSecurity,
@@ -102,15 +103,15 @@ typedef BOOL FnFlushFileBuffers(HANDLE hFile);
 // write is refused) and creates its temporary sibling exclusively, open for writing, with the
 // target's permission bits. On failure nothing is left behind.
 typedef BOOL FnBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
-                             Replacement* pReplacement);
+                             SReplacement* pReplacement);
 typedef BOOL FnBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                             Replacement* pReplacement);
+                             SReplacement* pReplacement);
 // Moves the closed temporary file over the target.
-typedef BOOL FnMoveReplacement(Replacement* pReplacement);
+typedef BOOL FnMoveReplacement(SReplacement* pReplacement);
 // Flushes the target's directory entry; a file system that cannot is not an error.
-typedef BOOL FnFlushDirectory(Replacement* pReplacement);
+typedef BOOL FnFlushDirectory(SReplacement* pReplacement);
 // Removes the temporary file.
-typedef BOOL FnDeleteReplacement(Replacement* pReplacement);
+typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
 
 #define STRINGLOADER_PLATFORM_CALLS(X) \
     X(GetVersionExW)                   \
@@ -134,7 +135,7 @@ STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
 
 template <class Fn>
-struct Entry {
+struct SEntry {
     const char* m_pName;
     Fn* m_pCurrent;
     Fn* m_pDefault;
@@ -145,14 +146,14 @@ struct Entry {
     }
 };
 
-struct Calls {
-#define X(name) Entry<Fn##name> name;
+struct SCalls {
+#define X(name) SEntry<Fn##name> name;
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
 };
 
 // The process-wide table every transfer goes through.
-Calls& Table();
+SCalls& Table();
 // Puts the default function back in the entry named; false for an unknown name.
 bool Restore(const char* pName);
 void RestoreAll();
@@ -162,5 +163,9 @@ DWORD GetLastError();
 void SetLastError(DWORD error);
 
 }  // namespace platform
+}  // namespace stringloader
+
+// The short name the tests and the public classes' member definitions (at global scope) use.
+namespace platform = stringloader::platform;
 
 #endif

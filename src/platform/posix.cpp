@@ -5,6 +5,7 @@
 
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -56,13 +57,13 @@ DWORD ErrorFromErrno(int error, DWORD fallback) {
 }  // namespace posix
 
 // The NT family: Windows 8 and later report 6.2 to a program that declares nothing newer.
-BOOL DefaultGetVersionExW(OsVersionInfo* pInfo) {
+BOOL DefaultGetVersionExW(SOsVersionInfo* pInfo) {
     if (pInfo == nullptr) {
         SetLastError(kErrorInvalidParameter);
         return 0;
     }
     const DWORD size = pInfo->dwOSVersionInfoSize;
-    if (size != sizeof(OsVersionInfo) && size != kVersionInfoExBytes) {
+    if (size != sizeof(SOsVersionInfo) && size != kVersionInfoExBytes) {
         SetLastError(kErrorInsufficientBuffer);
         return 0;
     }
@@ -76,3 +77,4 @@ BOOL DefaultGetVersionExW(OsVersionInfo* pInfo) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -1,6 +1,7 @@
 // WideCharToMultiByte with UTF-8 as the ANSI code page and '?' as its default character.
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -74,3 +75,4 @@ int DefaultWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pW
 }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -7,6 +7,7 @@
 
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -194,3 +195,4 @@ BOOL DefaultFlushFileBuffers(HANDLE hFile) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

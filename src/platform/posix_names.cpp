@@ -1,6 +1,7 @@
 // File names: UTF-16 or UTF-8 in, the native UTF-8 form out.
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -138,3 +139,4 @@ bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]) 
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader

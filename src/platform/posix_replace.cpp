@@ -11,6 +11,7 @@
 
 #include "posix_support.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
@@ -159,7 +160,7 @@ bool ProbeTarget(const char* pTarget, struct stat* pStatus) {
     return true;
 }
 
-BOOL BeginNative(const char* pName, DWORD access, Replacement* pReplacement) {
+BOOL BeginNative(const char* pName, DWORD access, SReplacement* pReplacement) {
     if ((access & kGenericWrite) == 0) {
         SetLastError(kErrorInvalidParameter);
         return 0;
@@ -196,7 +197,7 @@ BOOL BeginNative(const char* pName, DWORD access, Replacement* pReplacement) {
     return 1;
 }
 
-bool CheckReplacement(const Replacement* pReplacement) {
+bool CheckReplacement(const SReplacement* pReplacement) {
     if (pReplacement == nullptr) SetLastError(kErrorInvalidParameter);
     return pReplacement != nullptr;
 }
@@ -205,7 +206,7 @@ bool CheckReplacement(const Replacement* pReplacement) {
 
 // Sharing and attributes have no POSIX counterpart here; the permission bits come from the
 // file replaced.
-BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, Replacement* pReplacement) {
+BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     pReplacement->hFile = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
@@ -214,7 +215,7 @@ BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, Re
     return BeginNative(aNative, access, pReplacement);
 }
 
-BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, Replacement* pReplacement) {
+BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     pReplacement->hFile = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
@@ -223,14 +224,14 @@ BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, Repla
     return BeginNative(aNative, access, pReplacement);
 }
 
-BOOL DefaultMoveReplacement(Replacement* pReplacement) {
+BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     if (::rename(pReplacement->aTemporary, pReplacement->aTarget) == 0) return 1;
     SetLastErrorFromErrno(errno, kErrorAccessDenied);
     return 0;
 }
 
-BOOL DefaultFlushDirectory(Replacement* pReplacement) {
+BOOL DefaultFlushDirectory(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     char aDirectory[kNativePathBytes];
     const size_t nDirectory = DirectoryPartLength(pReplacement->aTarget);
@@ -258,7 +259,7 @@ BOOL DefaultFlushDirectory(Replacement* pReplacement) {
     return 0;
 }
 
-BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
+BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     if (::unlink(pReplacement->aTemporary) == 0) return 1;
     SetLastErrorFromErrno(errno, kErrorAccessDenied);
@@ -266,3 +267,4 @@ BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -4,6 +4,7 @@
 
 #include "platform.h"
 
+namespace stringloader {
 namespace platform {
 namespace posix {
 
@@ -35,5 +36,6 @@ bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]);
 
 }  // namespace posix
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -6,15 +6,16 @@
 #include "platform.h"
 #include "win32_unicode_layer.h"
 
-static_assert(sizeof(platform::OsVersionInfo) == sizeof(OSVERSIONINFOW), "same version record");
+static_assert(sizeof(platform::SOsVersionInfo) == sizeof(OSVERSIONINFOW), "same version record");
 static_assert(sizeof(SLWCHAR) == sizeof(WCHAR), "same wide unit");
 
+namespace stringloader {
 namespace platform {
 
 DWORD GetLastError() { return ::GetLastError(); }
 void SetLastError(DWORD error) { ::SetLastError(error); }
 
-BOOL DefaultGetVersionExW(OsVersionInfo* pInfo) {
+BOOL DefaultGetVersionExW(SOsVersionInfo* pInfo) {
     return win32::ResolvedGetVersionExW()(reinterpret_cast<OSVERSIONINFOW*>(pInfo));
 }
 
@@ -65,3 +66,4 @@ int DefaultWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pW
 BOOL DefaultFlushFileBuffers(HANDLE hFile) { return ::FlushFileBuffers(hFile); }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -11,11 +11,12 @@
 #include "platform.h"
 #include "win32_unicode_layer.h"
 
+namespace stringloader {
 namespace platform {
 
 namespace {
 
-// Each path of a Replacement is kept as a kind byte followed, from kPathOffset on, by the
+// Each path of an SReplacement is kept as a kind byte followed, from kPathOffset on, by the
 // terminated path in that kind's units.
 constexpr char kKindNarrow = 'A';
 constexpr char kKindWide = 'W';
@@ -26,10 +27,10 @@ constexpr int kNameAttempts = 64;
 std::atomic<unsigned> g_nameCounter{0};
 
 template <class Char>
-struct Names;
+struct SNames;
 
 template <>
-struct Names<char> {
+struct SNames<char> {
     static constexpr char kKind = kKindNarrow;
     static size_t Length(const char* p) { return std::strlen(p); }
     static HANDLE Open(const char* pName, DWORD access, DWORD share, DWORD disposition,
@@ -39,7 +40,7 @@ struct Names<char> {
 };
 
 template <>
-struct Names<WCHAR> {
+struct SNames<WCHAR> {
     static constexpr char kKind = kKindWide;
     static size_t Length(const WCHAR* p) { return std::wcslen(p); }
     static HANDLE Open(const WCHAR* pName, DWORD access, DWORD share, DWORD disposition,
@@ -51,7 +52,7 @@ struct Names<WCHAR> {
 
 template <class Char>
 void StorePath(char (&aSlot)[kNativePathBytes], const Char* pPath, size_t units) {
-    aSlot[0] = Names<Char>::kKind;
+    aSlot[0] = SNames<Char>::kKind;
     std::memcpy(aSlot + kPathOffset, pPath, units * sizeof(Char));
     std::memset(aSlot + kPathOffset + units * sizeof(Char), 0, sizeof(Char));
 }
@@ -75,7 +76,7 @@ void AppendSuffix(Char* pEnd, unsigned value) {
 // a directory, a device, a pipe, a read-only file or one locked by another process is refused.
 template <class Char>
 bool TargetMayBeReplaced(const Char* pTarget, DWORD access, DWORD share, DWORD attributes) {
-    HANDLE hTarget = Names<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
+    HANDLE hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
     if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
@@ -89,7 +90,7 @@ bool TargetMayBeReplaced(const Char* pTarget, DWORD access, DWORD share, DWORD a
 
 template <class Char>
 BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                  Replacement* pReplacement) {
+                  SReplacement* pReplacement) {
     if (pTarget == nullptr || pReplacement == nullptr) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -98,7 +99,7 @@ BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attribut
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
-    const size_t units = Names<Char>::Length(pTarget);
+    const size_t units = SNames<Char>::Length(pTarget);
     if (kPathOffset + (units + kSuffixUnits + 1) * sizeof(Char) > kNativePathBytes) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return FALSE;
@@ -114,7 +115,7 @@ BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attribut
     const unsigned seed = static_cast<unsigned>(::GetCurrentProcessId()) * 0x9E3779B1u ^ ::GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
-        HANDLE hFile = Names<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
+        HANDLE hFile = SNames<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
         if (hFile != INVALID_HANDLE_VALUE) {
             pReplacement->hFile = hFile;
             StorePath(pReplacement->aTarget, pTarget, units);
@@ -130,16 +131,16 @@ BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attribut
 }  // namespace
 
 BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          Replacement* pReplacement) {
+                          SReplacement* pReplacement) {
     return BeginReplace<WCHAR>(pTarget, access, share, attributes, pReplacement);
 }
 
 BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          Replacement* pReplacement) {
+                          SReplacement* pReplacement) {
     return BeginReplace<char>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultMoveReplacement(Replacement* pReplacement) {
+BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     const ::DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[(kNativePathBytes - kPathOffset) / sizeof(WCHAR)];
@@ -160,9 +161,9 @@ BOOL DefaultMoveReplacement(Replacement* pReplacement) {
 }
 
 // MOVEFILE_WRITE_THROUGH has already put the directory entry on disk.
-BOOL DefaultFlushDirectory(Replacement*) { return TRUE; }
+BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
 
-BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
+BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[(kNativePathBytes - kPathOffset) / sizeof(WCHAR)];
         LoadPath(pReplacement->aTemporary, aTemporary);
@@ -178,3 +179,4 @@ BOOL DefaultDeleteReplacement(Replacement* pReplacement) {
 }
 
 }  // namespace platform
+}  // namespace stringloader

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+namespace stringloader {
 namespace platform {
 namespace win32 {
 
@@ -19,14 +20,14 @@ std::atomic<PfnWideCharToMultiByte> g_wideCharToMultiByte{nullptr};
 std::atomic<bool> g_layerLookedFor{false};
 std::atomic<HMODULE> g_layer{nullptr};
 
-test::Family g_forcedFamily = test::Family::kAsReported;
+test::EFamily g_forcedFamily = test::EFamily::kAsReported;
 
-struct DirectoryOverride {
+struct SDirectoryOverride {
     bool m_bSet;
     char m_aPath[MAX_PATH];
 };
-DirectoryOverride g_applicationDirectory = {false, {0}};
-DirectoryOverride g_systemDirectory = {false, {0}};
+SDirectoryOverride g_applicationDirectory = {false, {0}};
+SDirectoryOverride g_systemDirectory = {false, {0}};
 
 HANDLE WINAPI MissingCreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
@@ -41,9 +42,9 @@ BOOL WINAPI MissingGetVersionExW(LPOSVERSIONINFOW) {
 // Read without the wide version query, which is what the 9x family may lack.
 bool IsWindows9xFamily() {
     switch (g_forcedFamily) {
-        case test::Family::kWindows9x: return true;
-        case test::Family::kNT: return false;
-        case test::Family::kAsReported: break;
+        case test::EFamily::kWindows9x: return true;
+        case test::EFamily::kNT: return false;
+        case test::EFamily::kAsReported: break;
     }
     return (::GetVersion() & 0x80000000u) != 0;
 }
@@ -123,7 +124,7 @@ Pfn Resolve(std::atomic<Pfn>& slot, const char* pName, Pfn system, Pfn missing) 
     return none;
 }
 
-void SetOverride(DirectoryOverride& directory, const char* pPath) {
+void SetOverride(SDirectoryOverride& directory, const char* pPath) {
     directory.m_bSet = pPath != nullptr;
     directory.m_aPath[0] = 0;
     if (pPath == nullptr) return;
@@ -151,7 +152,7 @@ PfnWideCharToMultiByte ResolvedWideCharToMultiByte() {
 
 namespace test {
 
-void ForceFamily(Family family) { g_forcedFamily = family; }
+void ForceFamily(EFamily family) { g_forcedFamily = family; }
 
 void SetLayerDirectories(const char* pApplicationDirectory, const char* pSystemDirectory) {
     SetOverride(g_applicationDirectory, pApplicationDirectory);
@@ -173,3 +174,4 @@ HMODULE LoadedLayer() { return g_layer.load(); }
 
 }  // namespace win32
 }  // namespace platform
+}  // namespace stringloader

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+namespace stringloader {
 namespace platform {
 namespace win32 {
 
@@ -29,10 +30,10 @@ PfnWideCharToMultiByte ResolvedWideCharToMultiByte();
 // For tests only: none of this is thread-safe, and none of it is reachable from the DLL's exports.
 namespace test {
 
-enum class Family { kAsReported, kWindows9x, kNT };
+enum class EFamily { kAsReported, kWindows9x, kNT };
 
 // The family the next resolutions use instead of the one GetVersion reports.
-void ForceFamily(Family family);
+void ForceFamily(EFamily family);
 // Where the layer is looked for: null means the real directory, "" means nowhere.
 void SetLayerDirectories(const char* pApplicationDirectory, const char* pSystemDirectory);
 // Forgets every resolution and unloads the layer.
@@ -44,5 +45,6 @@ HMODULE LoadedLayer();
 
 }  // namespace win32
 }  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "StringLoader.h"
 
+namespace stringloader {
 namespace {
 
 const SLWCHAR kEmpty[1] = {0};
@@ -14,6 +15,9 @@ uint32_t MeasureUnits(const SLWCHAR* pString) {
 }
 
 }  // namespace
+}  // namespace stringloader
+
+using namespace stringloader;
 
 CFixedString::CFixedString(const SLWCHAR* pString) : m_nLength(0), m_pString(nullptr) {
     Assign(pString);

@@ -11,16 +11,18 @@
 #include <atomic>
 #include <cstdint>
 
+namespace stringloader {
 namespace list_generation {
 
-extern std::atomic<uint64_t> gCount;
+extern std::atomic<uint64_t> g_count;
 
 // Relaxed order is enough: a list handed to another thread is handed over with the host's own
 // synchronisation, which carries the raised count along; so does the allocator when it gives a
 // freed list's memory to a new one.
-inline uint64_t Current() { return gCount.load(std::memory_order_relaxed); }
-inline void Advance() { gCount.fetch_add(1, std::memory_order_relaxed); }
+inline uint64_t Current() { return g_count.load(std::memory_order_relaxed); }
+inline void Advance() { g_count.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace list_generation
+}  // namespace stringloader
 
 #endif

@@ -3,7 +3,9 @@
 #include "StringLoader.h"
 #include "list_generation.h"
 
-std::atomic<uint64_t> list_generation::gCount(0);
+std::atomic<uint64_t> stringloader::list_generation::g_count(0);
+
+using namespace stringloader;
 
 CStringList::CStringList() : m_pChain(new (std::nothrow) Chain()), m_pCursor(), m_nCount(0) {
     if (m_pChain != nullptr) m_pCursor = m_pChain->end();

@@ -42,7 +42,7 @@ public:
 
 private:
 #define X(name)                                                                     \
-    hook::Override<&platform::Calls::name> m_##name{[this](auto... args) {          \
+    hook::Override<&platform::SCalls::name> m_##name{[this](auto... args) {          \
         m_calls.push_back({#name, recorder_detail::HandleOf(args...)});             \
         return m_##name.Previous(args...);                                          \
     }};

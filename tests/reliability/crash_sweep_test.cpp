@@ -15,7 +15,7 @@
 #include "table_support.h"
 #include "temp_directory.h"
 
-using platform::Calls;
+using platform::SCalls;
 using platform::DWORD;
 
 namespace {
@@ -46,7 +46,7 @@ hook::COverrideBase* NewCrash(unsigned n, EWhen when) {
 hook::COverrideBase* NewCrashMidWrite(unsigned n) {
     auto* pPrevious = platform::Table().WriteFile.m_pCurrent;
     unsigned count = 0;
-    return new hook::Override<&Calls::WriteFile>(
+    return new hook::Override<&SCalls::WriteFile>(
         [=](platform::HANDLE hFile, const void* pBuffer, DWORD nBytes, DWORD* pWritten, void* pOverlapped) mutable {
             if (++count != n) return pPrevious(hFile, pBuffer, nBytes, pWritten, pOverlapped);
             pPrevious(hFile, pBuffer, nBytes / 2, pWritten, pOverlapped);
@@ -58,7 +58,7 @@ hook::COverrideBase* NewCrashMidWrite(unsigned n) {
 std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& entry, unsigned n, EWhen when) {
     if (when == EWhen::kMidway) return std::unique_ptr<hook::COverrideBase>(NewCrashMidWrite(n));
 #define X(name) \
-    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&Calls::name>(n, when));
+    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&SCalls::name>(n, when));
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
     return nullptr;

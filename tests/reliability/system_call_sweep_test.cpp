@@ -14,7 +14,7 @@
 #include "table_support.h"
 #include "temp_directory.h"
 
-using platform::Calls;
+using platform::SCalls;
 using platform::DWORD;
 
 namespace {
@@ -123,7 +123,7 @@ TEST_F(SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
                     SCOPED_TRACE("short read, missing " + std::to_string(missing));
                     CLoaderHandle loader(W(form.m_pName));
                     loader.SetStrings({W("kept")});
-                    auto shortRead = hook::ShortNth<&Calls::ReadFile>(n, missing);
+                    auto shortRead = hook::ShortNth<&SCalls::ReadFile>(n, missing);
                     EXPECT_EQ(0u, loader->Load(1));
                     EXPECT_EQ(platform::kErrorReadFault, platform::GetLastError());
                     EXPECT_EQ(std::vector<WString>{W("kept")}, Strings(*loader.Get()));
@@ -190,7 +190,7 @@ TEST_F(SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                         SCOPED_TRACE("short write, missing " + std::to_string(missing));
                         Prepare(form, bExists);
                         {
-                            auto shortWrite = hook::ShortNth<&Calls::WriteFile>(n, missing);
+                            auto shortWrite = hook::ShortNth<&SCalls::WriteFile>(n, missing);
                             EXPECT_EQ(0u, Save(form));
                             EXPECT_EQ(platform::kErrorWriteFault, platform::GetLastError());
                         }

@@ -16,7 +16,7 @@ typedef std::vector<uint8_t> Bytes;
 struct Buffer {
     explicit Buffer(const Bytes& bytes) : info() {
         info.nSize = static_cast<uint32_t>(bytes.size());
-        info.pBuffer = AllocateFileBuffer(info.nSize);
+        info.pBuffer = stringloader::AllocateFileBuffer(info.nSize);
         if (!bytes.empty()) std::memcpy(info.pBuffer, bytes.data(), bytes.size());
     }
     ~Buffer() { delete[] info.pBuffer; }

@@ -7,7 +7,7 @@
 #include "temp_directory.h"
 #include "test_support.h"
 
-using platform::Calls;
+using platform::SCalls;
 using platform::DWORD;
 
 namespace {
@@ -60,23 +60,23 @@ struct COpenRecorder {
     };
     std::vector<SOpen> m_opens, m_replaces;
 
-    hook::Override<&Calls::CreateFileW> m_openW{[this](const SLWCHAR* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
+    hook::Override<&SCalls::CreateFileW> m_openW{[this](const SLWCHAR* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
                                                        platform::HANDLE t) {
         m_opens.push_back({"W", p, {}, a, s, d, f, sec == nullptr && t == nullptr});
         return m_openW.Previous(p, a, s, sec, d, f, t);
     }};
-    hook::Override<&Calls::CreateFileA> m_openA{[this](const char* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
+    hook::Override<&SCalls::CreateFileA> m_openA{[this](const char* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
                                                        platform::HANDLE t) {
         m_opens.push_back({"A", {}, p, a, s, d, f, sec == nullptr && t == nullptr});
         return m_openA.Previous(p, a, s, sec, d, f, t);
     }};
-    hook::Override<&Calls::BeginReplaceW> m_replaceW{[this](const SLWCHAR* p, DWORD a, DWORD s, DWORD f,
-                                                            platform::Replacement* r) {
+    hook::Override<&SCalls::BeginReplaceW> m_replaceW{[this](const SLWCHAR* p, DWORD a, DWORD s, DWORD f,
+                                                            platform::SReplacement* r) {
         m_replaces.push_back({"W", p, {}, a, s, 0, f, true});
         return m_replaceW.Previous(p, a, s, f, r);
     }};
-    hook::Override<&Calls::BeginReplaceA> m_replaceA{[this](const char* p, DWORD a, DWORD s, DWORD f,
-                                                            platform::Replacement* r) {
+    hook::Override<&SCalls::BeginReplaceA> m_replaceA{[this](const char* p, DWORD a, DWORD s, DWORD f,
+                                                            platform::SReplacement* r) {
         m_replaces.push_back({"A", {}, p, a, s, 0, f, true});
         return m_replaceA.Previous(p, a, s, f, r);
     }};
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(FileTransfer, VersionQueryGivesThePlatformIdOrAllBitsSet) {
     DWORD askedSize = 0;
-    hook::Override<&Calls::GetVersionExW> version([&](platform::OsVersionInfo* p) {
+    hook::Override<&SCalls::GetVersionExW> version([&](platform::SOsVersionInfo* p) {
         askedSize = p->dwOSVersionInfoSize;
         return version.Previous(p);
     });
@@ -331,7 +331,7 @@ TEST_F(FileTransfer, UnreadableFilesLeaveTheDescriptorUnchanged) {
             SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pName);
             CProbeLoader loader(W(c.m_pName).c_str());
             CDescriptor descriptor;
-            auto read = hook::Override<&Calls::ReadFile>([](platform::HANDLE, void*, DWORD, DWORD*, void*) { return 0; });
+            auto read = hook::Override<&SCalls::ReadFile>([](platform::HANDLE, void*, DWORD, DWORD*, void*) { return 0; });
             platform::SetLastError(0xBAD);
             EXPECT_FALSE((loader.*v.m_pRead)(&descriptor.m_info));
             EXPECT_TRUE(descriptor.Untouched());
@@ -378,7 +378,7 @@ TEST_F(FileTransfer, FailedReplaceKeepsTheOldFileAndLeavesNoTemporary) {
             CProbeLoader loader(W("names.txt").c_str());
             CDescriptor bytes("new");
             hook::CFailNthByName fault(c.m_pEntry, 1, c.m_error);
-            hook::Override<&Calls::FlushFileBuffers> flush;
+            hook::Override<&SCalls::FlushFileBuffers> flush;
             const bool bWritten = (loader.*v.m_pWrite)(&bytes.m_info);
             if (fault.Calls() == 0) {  // the other variant's name form
                 EXPECT_TRUE(bWritten);
@@ -400,14 +400,14 @@ TEST_F(FileTransfer, ShortTransfersFail) {
         SCOPED_TRACE(v.m_pLabel);
         CProbeLoader loader(W("names.txt").c_str());
         {
-            auto shortWrite = hook::ShortNth<&Calls::WriteFile>(1, 1);
+            auto shortWrite = hook::ShortNth<&SCalls::WriteFile>(1, 1);
             CDescriptor bytes("new contents");
             EXPECT_FALSE((loader.*v.m_pWrite)(&bytes.m_info));
             EXPECT_EQ("old contents", m_dir.Get("names.txt"));
             EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
         }
         {
-            auto shortRead = hook::ShortNth<&Calls::ReadFile>(1, 3);
+            auto shortRead = hook::ShortNth<&SCalls::ReadFile>(1, 3);
             SMemoryBufferInfo info = {0, 0, nullptr};
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
             // The buffer was allocated before the read: it is the caller's to free.
@@ -437,7 +437,7 @@ TEST_F(FileTransfer, FailedReadStepsAreReported) {
             SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pEntry);
             CProbeLoader loader(W("names.txt").c_str());
             CDescriptor descriptor;
-            hook::Override<&Calls::CloseHandle> closes;
+            hook::Override<&SCalls::CloseHandle> closes;
             hook::CFailNthByName fault(c.m_pEntry, 1, c.m_error);
             const bool bRead = (loader.*v.m_pRead)(&descriptor.m_info);
             if (fault.Calls() == 0) {  // the other variant's name form or conversion
@@ -458,7 +458,7 @@ TEST_F(FileTransfer, FailedConversionOpensNothing) {
     UseDirectory();
     m_dir.Put("names.txt", "contents");
     COpenRecorder recorder;
-    auto conversion = hook::FailNth<&Calls::WideCharToMultiByte>(0, platform::kErrorInsufficientBuffer);
+    auto conversion = hook::FailNth<&SCalls::WideCharToMultiByte>(0, platform::kErrorInsufficientBuffer);
     CProbeLoader loader(W("names.txt").c_str());
     CDescriptor descriptor;
     EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&descriptor.m_info));
@@ -473,7 +473,7 @@ TEST_F(FileTransfer, FailedConversionOpensNothing) {
 TEST_F(FileTransfer, DirectoryFlushIsBestEffort) {
     UseDirectory();
     m_dir.Put("names.txt", "old");
-    auto flush = hook::FailNth<&Calls::FlushDirectory>(0, platform::kErrorNotSupported);
+    auto flush = hook::FailNth<&SCalls::FlushDirectory>(0, platform::kErrorNotSupported);
     CProbeLoader loader(W("names.txt").c_str());
     CDescriptor bytes("new");
     EXPECT_TRUE(loader.WriteBufferToFileInWinNT(&bytes.m_info));

@@ -1,12 +1,12 @@
 // Test helpers that put functions of their own in the platform table, restored on scope exit.
 //
-//   hook::Override<&platform::Calls::CreateFileW> open([&](const SLWCHAR* p, auto... rest) {
+//   hook::Override<&platform::SCalls::CreateFileW> open([&](const SLWCHAR* p, auto... rest) {
 //       names.push_back(p);
 //       return open.Previous(p, rest...);
 //   });
-//   hook::Override<&platform::Calls::CloseHandle> closes;   // counts, passes every call on
-//   auto flush = hook::FailNth<&platform::Calls::FlushFileBuffers>(1, platform::kErrorWriteFault);
-//   auto read = hook::ShortNth<&platform::Calls::ReadFile>(1, 3);   // three bytes short
+//   hook::Override<&platform::SCalls::CloseHandle> closes;   // counts, passes every call on
+//   auto flush = hook::FailNth<&platform::SCalls::FlushFileBuffers>(1, platform::kErrorWriteFault);
+//   auto read = hook::ShortNth<&platform::SCalls::ReadFile>(1, 3);   // three bytes short
 //   hook::CFailNthByName fault("WriteFile", 2, platform::kErrorDiskFull);   // for sweeps
 //
 // Overrides of one entry nest: each restores what it replaced, innermost first.
@@ -27,7 +27,7 @@ namespace hook {
 template <class T>
 struct EntryFunction;
 template <class Fn>
-struct EntryFunction<platform::Entry<Fn> platform::Calls::*> {
+struct EntryFunction<platform::SEntry<Fn> platform::SCalls::*> {
     typedef Fn Type;
 };
 
@@ -65,7 +65,7 @@ public:
     unsigned Calls() const override { return m_nCalls; }
 
 private:
-    static platform::Entry<R(A...)>& Slot() { return platform::Table().*Member; }
+    static platform::SEntry<R(A...)>& Slot() { return platform::Table().*Member; }
 
     static R Trampoline(A... args) {
         Override* pSelf = s_pActive;
@@ -170,8 +170,8 @@ Override<Member> ShortNth(unsigned n, platform::DWORD missing) {
 }
 
 // The version query succeeds and reports this platform id.
-inline Override<&platform::Calls::GetVersionExW> ReportPlatform(platform::DWORD id) {
-    return Override<&platform::Calls::GetVersionExW>([id](platform::OsVersionInfo* pInfo) -> platform::BOOL {
+inline Override<&platform::SCalls::GetVersionExW> ReportPlatform(platform::DWORD id) {
+    return Override<&platform::SCalls::GetVersionExW>([id](platform::SOsVersionInfo* pInfo) -> platform::BOOL {
         const platform::DWORD size = pInfo->dwOSVersionInfoSize;
         std::memset(pInfo, 0, sizeof *pInfo);
         pInfo->dwOSVersionInfoSize = size;
@@ -182,8 +182,8 @@ inline Override<&platform::Calls::GetVersionExW> ReportPlatform(platform::DWORD 
 }
 
 // The version query fails, as it does on the 9x family without the Unicode layer.
-inline Override<&platform::Calls::GetVersionExW> FailVersionQuery() {
-    return FailNth<&platform::Calls::GetVersionExW>(0, platform::kErrorCallNotImplemented);
+inline Override<&platform::SCalls::GetVersionExW> FailVersionQuery() {
+    return FailNth<&platform::SCalls::GetVersionExW>(0, platform::kErrorCallNotImplemented);
 }
 
 // The names of every entry, in table order.
@@ -201,8 +201,8 @@ public:
     CFailNthByName(const char* pName, unsigned n, platform::DWORD error) {
 #define X(name)                                                                  \
     if (std::strcmp(pName, #name) == 0)                                          \
-        m_pOverride.reset(new Override<&platform::Calls::name>(                 \
-            FailNthFunction<&platform::Calls::name>(n, error)));
+        m_pOverride.reset(new Override<&platform::SCalls::name>(                 \
+            FailNthFunction<&platform::SCalls::name>(n, error)));
         STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
     }

@@ -55,15 +55,15 @@ protected:
 }  // namespace
 
 TEST(PosixPlatformVersion, ReportsTheNTFamily) {
-    OsVersionInfo info = {};
+    SOsVersionInfo info = {};
     info.dwOSVersionInfoSize = sizeof info;
     ASSERT_TRUE(Table().GetVersionExW(&info));
     EXPECT_EQ(kPlatformNT, info.dwPlatformId);
     EXPECT_EQ(sizeof info, info.dwOSVersionInfoSize);
 
     uint8_t extended[284] = {};
-    reinterpret_cast<OsVersionInfo*>(extended)->dwOSVersionInfoSize = sizeof extended;
-    EXPECT_TRUE(Table().GetVersionExW(reinterpret_cast<OsVersionInfo*>(extended)));
+    reinterpret_cast<SOsVersionInfo*>(extended)->dwOSVersionInfoSize = sizeof extended;
+    EXPECT_TRUE(Table().GetVersionExW(reinterpret_cast<SOsVersionInfo*>(extended)));
     EXPECT_EQ(1, extended[282]);  // a workstation
 
     info.dwOSVersionInfoSize = 100;

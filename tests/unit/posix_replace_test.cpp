@@ -178,7 +178,7 @@ TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
     m_dir.Put("real/names.txt", "old");
     ASSERT_EQ(0, ::chmod("real/names.txt", 0604));
     fs::create_symlink("real/names.txt", "link");
-    platform::Replacement first, second;
+    platform::SReplacement first, second;
     ASSERT_TRUE(platform::Table().BeginReplaceA("link", platform::kGenericWrite, 0, 0, &first));
     ASSERT_TRUE(platform::Table().BeginReplaceW(W("link").c_str(), platform::kGenericWrite, 0, 0, &second));
     EXPECT_EQ("real/names.txt", std::string(first.aTarget));
@@ -187,7 +187,7 @@ TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
     EXPECT_NE(std::string(first.aTemporary), std::string(second.aTemporary));
     EXPECT_EQ(3u, m_dir.Entries("real").size());
     EXPECT_EQ(0604u, ModeOf(first.aTemporary) & 07777);  // before a byte is written
-    for (platform::Replacement* p : {&first, &second}) {
+    for (platform::SReplacement* p : {&first, &second}) {
         EXPECT_TRUE(platform::Table().CloseHandle(p->hFile));
         EXPECT_TRUE(platform::Table().DeleteReplacement(p));
     }

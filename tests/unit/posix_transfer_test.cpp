@@ -13,7 +13,7 @@
 #include "temp_directory.h"
 #include "test_support.h"
 
-using platform::Calls;
+using platform::SCalls;
 
 namespace {
 
@@ -45,10 +45,10 @@ TEST_F(PosixTransfer, NamesThatCouldTurnIntoOthersOpenNothing) {
         W("a?b.txt"),
         W("a*b.txt"),
     };
-    hook::Override<&Calls::CreateFileW> openW;
-    hook::Override<&Calls::CreateFileA> openA;
-    hook::Override<&Calls::BeginReplaceW> replaceW;
-    hook::Override<&Calls::BeginReplaceA> replaceA;
+    hook::Override<&SCalls::CreateFileW> openW;
+    hook::Override<&SCalls::CreateFileA> openA;
+    hook::Override<&SCalls::BeginReplaceW> replaceW;
+    hook::Override<&SCalls::BeginReplaceA> replaceA;
     for (const auto& v : kVariants) {
         for (const WString& name : names) {
             SCOPED_TRACE(v.m_pLabel);
@@ -82,8 +82,8 @@ TEST_F(PosixTransfer, FilesOfFourGibibytesOrMoreAreRefusedUnread) {
         if (!bSized) GTEST_SKIP() << "no sparse files of 4 GiB here";
         for (const auto& v : kVariants) {
             SCOPED_TRACE(std::string(v.m_pLabel) + " " + std::to_string(size));
-            hook::Override<&Calls::ReadFile> read;
-            hook::Override<&Calls::CloseHandle> close;
+            hook::Override<&SCalls::ReadFile> read;
+            hook::Override<&SCalls::CloseHandle> close;
             CProbeLoader loader(W("huge.txt").c_str());
             SMemoryBufferInfo info = {0, 77, nullptr};
             EXPECT_FALSE((loader.*v.m_pRead)(&info));

@@ -46,13 +46,13 @@ inline std::vector<WString> LoadStrings(const std::wstring& name) {
 class CReportedPlatform {
 public:
     explicit CReportedPlatform(platform::DWORD id)
-        : m_version([id](platform::OsVersionInfo* pInfo) {
+        : m_version([id](platform::SOsVersionInfo* pInfo) {
               pInfo->dwPlatformId = id;
               return 1;
           }) {}
 
 private:
-    hook::Override<&platform::Calls::GetVersionExW> m_version;
+    hook::Override<&platform::SCalls::GetVersionExW> m_version;
 };
 
 #endif

@@ -121,7 +121,7 @@ TEST(Win32Files, NameOutsideTheAnsiCodePageDoesNotOpenOnTheNarrowPath) {
                                            platform::kCreateAlways, platform::kFileAttributeNormal,
                                            nullptr));
     EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
-    platform::Replacement replacement;
+    platform::SReplacement replacement;
     EXPECT_FALSE(platform::DefaultBeginReplaceA(aNarrow, platform::kGenericWrite, kWriteShare,
                                                 platform::kFileAttributeNormal, &replacement));
     EXPECT_TRUE(scratch.Entries().empty());
@@ -143,7 +143,7 @@ TEST(Win32UnicodeLayer, NtFamilyUsesKernel32FromEveryThread) {
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&] {
             while (!go.load()) std::this_thread::yield();
-            platform::OsVersionInfo info = {};
+            platform::SOsVersionInfo info = {};
             info.dwOSVersionInfoSize = sizeof(info);
             if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformNT) ++nt;
         });
@@ -165,7 +165,7 @@ struct ReplaceNames {
 
 class Win32Replace : public ::testing::TestWithParam<ReplaceNames> {
 protected:
-    BOOL Begin(const std::wstring& target, platform::Replacement* pReplacement) {
+    BOOL Begin(const std::wstring& target, platform::SReplacement* pReplacement) {
         if (GetParam().m_bWide) {
             return platform::DefaultBeginReplaceW(target.c_str(), platform::kGenericWrite, kWriteShare,
                                                   platform::kFileAttributeNormal, pReplacement);
@@ -177,7 +177,7 @@ protected:
 
     // Begin, write, close, move: what a save does.
     bool Replace(const std::wstring& target, const std::string& bytes) {
-        platform::Replacement replacement;
+        platform::SReplacement replacement;
         if (!Begin(target, &replacement)) return false;
         bool ok = WriteThroughTable(replacement.hFile, bytes);
         ok = platform::DefaultFlushFileBuffers(replacement.hFile) && ok;
@@ -205,8 +205,8 @@ TEST_P(Win32Replace, CreatesOrReplacesTheWholeFile) {
 TEST_P(Win32Replace, TemporarySiblingIsNewAndDeletedOnRequest) {
     const std::wstring target = m_scratch.File(L"names.txt");
     ASSERT_TRUE(WriteWholeFile(target, "old"));
-    platform::Replacement first;
-    platform::Replacement second;
+    platform::SReplacement first;
+    platform::SReplacement second;
     ASSERT_TRUE(Begin(target, &first));
     ASSERT_TRUE(Begin(target, &second));
     EXPECT_NE(platform::InvalidHandle(), first.hFile);
@@ -243,7 +243,7 @@ TEST_P(Win32Replace, RefusesTargetsTheWriteCouldNotOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.target));
-        platform::Replacement replacement;
+        platform::SReplacement replacement;
         platform::SetLastError(0);
         EXPECT_FALSE(Begin(c.target, &replacement));
         EXPECT_EQ(c.error, platform::GetLastError());

@@ -60,13 +60,13 @@ protected:
     void SetUp() override {
         m_empty = m_scratch.Directory(L"empty");
         layer::Reset();
-        layer::ForceFamily(layer::Family::kWindows9x);
+        layer::ForceFamily(layer::EFamily::kWindows9x);
         SetDirectories(m_empty, m_empty);
     }
 
     void TearDown() override {
         layer::Reset();
-        layer::ForceFamily(layer::Family::kAsReported);
+        layer::ForceFamily(layer::EFamily::kAsReported);
         layer::SetLayerDirectories(nullptr, nullptr);
         if (!m_placedBesideApplication.empty()) DeleteFileW(m_placedBesideApplication.c_str());
         platform::RestoreAll();
@@ -99,14 +99,14 @@ TEST_F(Windows9xFamily, WithoutLayerWideCallsFailAndConversionFallsBack) {
     EXPECT_EQ(platform::InvalidHandle(), OpenWide(path, platform::kGenericRead, platform::kOpenExisting));
     EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
 
-    platform::OsVersionInfo info = {};
+    platform::SOsVersionInfo info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     platform::SetLastError(0);
     EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
     EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
 
     // A write hands the wide name over on this family, so it cannot start.
-    platform::Replacement replacement;
+    platform::SReplacement replacement;
     platform::SetLastError(0);
     EXPECT_FALSE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
                                                 platform::kFileAttributeNormal, &replacement));
@@ -138,7 +138,7 @@ TEST_F(Windows9xFamily, FunctionsTheLayerLacksFailOrFallBack) {
     EXPECT_EQ(platform::InvalidHandle(),
               OpenWide(m_scratch.File(L"any.txt"), platform::kGenericWrite, platform::kCreateAlways));
     EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
-    platform::OsVersionInfo info = {};
+    platform::SOsVersionInfo info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     platform::SetLastError(0);
     EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
@@ -158,14 +158,14 @@ TEST_F(Windows9xFamily, LayerBesideTheApplicationServesTheWideCalls) {
     SetDirectories(L"", m_empty);
     const std::wstring path = m_scratch.File(L"names.txt");
 
-    platform::OsVersionInfo info = {};
+    platform::SOsVersionInfo info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
     EXPECT_EQ(platform::kPlatformWindows, info.dwPlatformId);
     ASSERT_NE(nullptr, layer::LoadedLayer());
     EXPECT_EQ(m_placedBesideApplication, ModulePath(layer::LoadedLayer()));
 
-    platform::Replacement replacement;
+    platform::SReplacement replacement;
     ASSERT_TRUE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
                                                platform::kFileAttributeNormal, &replacement));
     platform::DefaultCloseHandle(replacement.hFile);
@@ -235,8 +235,8 @@ TEST_F(Windows9xFamily, LayerOnlyInTheWorkingDirectoryIsIgnored) {
 TEST_F(Windows9xFamily, NtFamilyNeverLoadsTheLayer) {
     PlaceLayerBesideApplication();
     SetDirectories(L"", L"");
-    layer::ForceFamily(layer::Family::kNT);
-    platform::OsVersionInfo info = {};
+    layer::ForceFamily(layer::EFamily::kNT);
+    platform::SOsVersionInfo info = {};
     info.dwOSVersionInfoSize = sizeof(info);
     ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
     EXPECT_EQ(platform::kPlatformNT, info.dwPlatformId);
@@ -262,7 +262,7 @@ TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&] {
             while (!go.load()) std::this_thread::yield();
-            platform::OsVersionInfo info = {};
+            platform::SOsVersionInfo info = {};
             info.dwOSVersionInfoSize = sizeof(info);
             if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformWindows) {
                 ++windows9x;

@@ -37,7 +37,7 @@ int KeyOfMark(const Bytes& bytes) {
 std::string OtherMark(const Bytes& bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         return "a UTF-8 byte order mark (EF BB BF)";
-    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+    if (bytes.size() >= 2 && bytes[0] == kMarkHigh && bytes[1] == kMarkLow)
         return "a big-endian UTF-16 byte order mark (FE FF)";
     return std::string();
 }
@@ -71,9 +71,9 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
     size_t highBytes[256] = {};
     for (size_t i = 0; i < text.size(); ++i) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
-        if (unit < 0x20 && unit != 0x0D && unit != 0x0A && unit != 0x09) return false;
+        if (unit < format::kSpace && !IsSeparator(unit)) return false;
         if ((unit >= 0xE000 && unit <= 0xF8FF) || unit >= 0xFFFE || IsLoneSurrogate(text, i)) return false;
-        separator = separator || (unit == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A);
+        separator = separator || (unit == format::kCarriageReturn && i + 1 < text.size() && text[i + 1] == format::kLineFeed);
         ++highBytes[unit >> 8];
     }
     size_t most = 0;

@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
+#include "table_format.h"
+
 namespace strtable {
 
 namespace {
-// The library composes paths in a buffer of 512 units, terminator included.
-constexpr size_t kMaxPathUnits = 511;
+using stringloader::format::kMaxPathUnits;
 
+// Composed as the library composes it, whatever its length.
 Units ComposedPath(const Units& name) {
     const SLWCHAR* pDirectory = CStringLoader::GetDefaultDirectory();
-    if (CStringLoader::IsFileNameContainFullPath(name.c_str()) || pDirectory == nullptr || *pDirectory == 0)
-        return name;
-    Units path(pDirectory);
-    path.push_back('\\');
-    return path + name;
+    const size_t nPath = stringloader::format::ComposePath<SLWCHAR>(name.c_str(), pDirectory, nullptr, 0);
+    Units path(nPath + 1, 0);
+    stringloader::format::ComposePath(name.c_str(), pDirectory, &path[0], path.size());
+    path.resize(nPath);
+    return path;
 }
 }  // namespace
 

@@ -2,8 +2,6 @@
 
 namespace strtable {
 
-bool IsSeparator(SLWCHAR unit) { return unit == 0x20 || unit == 0x09 || unit == 0x0D || unit == 0x0A; }
-
 std::string RoundTripProblem(const Units& text) {
     if (text.empty()) return "is empty";
     size_t character = 0;
@@ -13,10 +11,10 @@ std::string RoundTripProblem(const Units& text) {
         ++character;
         const char* what = nullptr;
         switch (text[i]) {
-            case 0x20: what = "a space"; break;
-            case 0x09: what = "a tab"; break;
-            case 0x0D: what = "a carriage return (CR)"; break;
-            case 0x0A: what = "a line feed"; break;
+            case stringloader::format::kSpace: what = "a space"; break;
+            case stringloader::format::kTab: what = "a tab"; break;
+            case stringloader::format::kCarriageReturn: what = "a carriage return (CR)"; break;
+            case stringloader::format::kLineFeed: what = "a line feed"; break;
             case 0x00: what = "a zero character"; break;
             default: break;
         }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "table_format.h"
 #include "utf.h"
 
 namespace strtable {
 
-bool IsSeparator(SLWCHAR unit);  // space, tab, CR, LF
+using stringloader::format::IsSeparator;  // space, tab, CR, LF
 
 // Empty when the string survives a save and a load; otherwise why not, e.g. "holds a tab at
 // character 4" (characters counted from 1).

@@ -1,19 +1,19 @@
-// What the tool knows of the file format without asking the library: which names keep the
-// plain form, and the encoded form's key byte (a test checks it against a file the library wrote).
+// The form a name chooses, in the tool's words; the facts themselves (the key byte, the mark,
+// the "txt" rule) are the library's, from table_format.h.
 #ifndef STRTABLE_TABLE_FORM_H
 #define STRTABLE_TABLE_FORM_H
 
 #include <cstdint>
 #include <string>
 
+#include "table_format.h"
+
 namespace strtable {
 
-// The byte every byte of an encoded table is XORed with.
-constexpr uint8_t kEncodedKey = 0xA7;
-
-// The plain form's first two bytes: the mark U+FEFF, little-endian.
-constexpr uint8_t kMarkLow = 0xFF;
-constexpr uint8_t kMarkHigh = 0xFE;
+namespace format = stringloader::format;
+using format::kEncodedKey;
+using format::kMarkHigh;
+using format::kMarkLow;
 
 enum class Form { Plain, Encoded };
 
