@@ -27,4 +27,4 @@ ensure_packages() {
 }
 
 # What every POSIX build needs.
-STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config"
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config nlohmann-json3-dev libcsv-dev libgettextpo-dev gettext python3-polib"
