@@ -9,8 +9,6 @@ set(STRINGLOADER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/StringLoader)
 
 set_target_properties(stringloader PROPERTIES EXPORT_NAME stringloader)
 set_target_properties(stringloader_containers PROPERTIES EXPORT_NAME containers)
-# Every host that builds or reads a list needs its own copy of the containers.
-target_link_libraries(stringloader INTERFACE $<INSTALL_INTERFACE:StringLoader::containers>)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS stringloader stringloader_containers EXPORT StringLoaderTargets

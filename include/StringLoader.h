@@ -87,7 +87,9 @@ public:
     explicit CStringLoader(const SLWCHAR* pFileName);
     virtual ~CStringLoader();
 
-    // Appends the file's strings to the list; 0 on failure.
+    // Appends the file's strings to the list. The result is the text's length in units (the
+    // bytes after the mark, halved) plus the number of strings added, not a count of strings:
+    // a text of separators alone loads (non-zero) and adds nothing. 0 on failure.
     virtual uint32_t Load(uint32_t nParam) = 0;
     // Writes the list to the file; nParam on success, 0 on failure.
     virtual uint32_t Save(uint32_t nParam) = 0;
@@ -106,6 +108,8 @@ public:
     static CStringLoader* CreateStringLoader(const SLWCHAR* pFileName);
     static void DestroyStringLoader(CStringLoader** ppLoader);
 
+    // The platform id of the version query (0 Win32s, 1 the 9x family, 2 NT), all bits set when
+    // the query fails. "Flatform" is the exported name hosts link against: never correct it.
     static uint32_t GetOSFlatformID();
     static bool IsFileNameContainFullPath(const SLWCHAR* pName);
     static bool IsBufferContainUnicode(SMemoryBufferInfo* pInfo);

@@ -24,4 +24,8 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "no CStringLoader symbol exported")
 endif()
+# Hosts link against this spelling: a corrected name would break every one of them.
+if(NOT symbols MATCHES "CStringLoader::GetOSFlatformID\\(\\)")
+  message(SEND_ERROR "CStringLoader::GetOSFlatformID() is not exported")
+endif()
 message(STATUS "${count} exported symbols, all CStringLoader's")

@@ -1,34 +1,36 @@
-# Sourced by scripts/test after the POSIX run: the 32-bit Windows DLL and its tests under Wine.
-# Where the cross compiler or Wine cannot be had, says so in one line and leaves the rest to run.
+# The Windows DLLs, cross-built with mingw-w64's win32 thread model, with their tests, the tool
+# and the SDK archive under Wine: 32-bit (the primary target) and 64-bit.
+add_stage windows "32-bit Windows DLL, tool and SDK archive; tests under Wine"
+add_stage windows64 "64-bit Windows DLL, tool and SDK archive; tests under 64-bit Wine"
 
-STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 googletest"
+STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-win32 wine wine32:i386 googletest"
+STRINGLOADER_WINDOWS64_PACKAGES="g++-mingw-w64-x86-64-win32 wine wine64 googletest"
 
 # Wine's 32-bit half comes from the i386 architecture, which apt must know first.
-windows_stage_tools() {
-    # shellcheck disable=SC2086
-    if ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 &&
-        [ -n "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ]; then
-        [ "$(id -u)" -eq 0 ] || {
-            echo "the i386 architecture is needed for wine32; add it with: sudo dpkg --add-architecture i386" >&2
-            return 1
-        }
-        dpkg --add-architecture i386 || return 1
-        unset STRINGLOADER_APT_UPDATED  # the package lists must be fetched again
-    fi
-    # shellcheck disable=SC2086
-    ensure_packages $STRINGLOADER_WINDOWS_PACKAGES || return 1
-    command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null
+need_i386_architecture() {
+    dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 && return 0
+    [ "$(id -u)" -eq 0 ] || { cannot_run "wine32 needs the i386 architecture (not root: sudo dpkg --add-architecture i386)"; return 1; }
+    dpkg --add-architecture i386 || { cannot_run "dpkg --add-architecture i386 failed"; return 1; }
+    unset STRINGLOADER_APT_UPDATED  # the package lists must be fetched again
 }
 
-windows_stage() {
-    local start=$SECONDS status=0
-    if ! windows_stage_tools; then
-        echo "== windows: skipped: the mingw-w64 i686 cross compiler or Wine (wine32) cannot be installed here"
-        return 0
-    fi
-    run_preset windows || status=$?
-    echo "== windows: $((SECONDS - start)) s"
-    return $status
+# Builds and tests a Windows preset.
+windows_preset() {
+    run_preset "$1"
 }
 
-windows_stage
+stage_windows() {
+    # shellcheck disable=SC2086
+    [ -z "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ] || need_i386_architecture || return
+    # shellcheck disable=SC2086
+    need_packages $STRINGLOADER_WINDOWS_PACKAGES || return
+    need_commands i686-w64-mingw32-g++-win32 wine wineboot || return
+    windows_preset windows
+}
+
+stage_windows64() {
+    # shellcheck disable=SC2086
+    need_packages $STRINGLOADER_WINDOWS64_PACKAGES || return
+    need_commands x86_64-w64-mingw32-g++-win32 wine wineboot || return
+    windows_preset windows64
+}

@@ -1,11 +1,14 @@
-# Sourced by scripts/test: the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer
-# (leaks included), and the concurrency test under ThreadSanitizer, each built from clean.
-ensure_packages libasan8 libubsan1 libtsan2 || true
+# The whole POSIX suite under AddressSanitizer with UndefinedBehaviorSanitizer (leaks included),
+# and the concurrency test under ThreadSanitizer, each built from clean.
+add_stage asan "POSIX suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+add_stage tsan "concurrency test under ThreadSanitizer"
 
-stage_start=$SECONDS
-run_preset asan
-echo "== asan: $((SECONDS - stage_start)) s"
+stage_asan() {
+    need_packages libasan8 libubsan1 || return
+    run_preset asan
+}
 
-stage_start=$SECONDS
-run_preset tsan
-echo "== tsan: $((SECONDS - stage_start)) s"
+stage_tsan() {
+    need_packages libtsan2 || return
+    run_preset tsan
+}

@@ -38,8 +38,11 @@ bool CStringLoader::WriteBufferToFile(SMemoryBufferInfo* pInfo) {
     }
 }
 
-// The 9x family reads by the narrow name and writes by the wide one; the NT family the other
-// way round.
+// Crossed on purpose, and kept so: the 9x family reads by the narrow name and writes by the wide
+// one (through the Unicode layer), the NT family reads by the wide name and writes by the narrow
+// one. Files written by either family are found where hosts of that family have always looked;
+// making both families use the wide name for both would move where names outside the ANSI
+// code page are written.
 
 bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];

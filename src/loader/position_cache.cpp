@@ -81,7 +81,6 @@ const CFixedString* ElementAt(const CStringList& list, uint32_t index) {
         if (remembered.m_nGeneration == nGeneration && Distance(remembered.m_nIndex, index) < nSteps) {
             position = remembered.Get();
             nAt = remembered.m_nIndex;
-            nSteps = Distance(nAt, index);
         }
         break;
     }

@@ -1,4 +1,5 @@
 #include <new>
+#include <string>
 
 #include "StringLoader.h"
 #include "loader/position_cache.h"
@@ -36,9 +37,7 @@ namespace {
 CFixedString* CopyOf(const CFixedString* pElement) {
     const SLWCHAR* const pText = pElement == nullptr ? nullptr : pElement->m_pString;
     if (pText == nullptr) return new (std::nothrow) CFixedString();
-    uint32_t nLength = 0;
-    while (pText[nLength] != 0) ++nLength;
-    return new (std::nothrow) CFixedString(pText, nLength);
+    return new (std::nothrow) CFixedString(pText, static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pText)));
 }
 
 }  // namespace

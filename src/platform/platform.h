@@ -50,7 +50,6 @@ constexpr DWORD kErrorNotEnoughMemory = 8;
 constexpr DWORD kErrorWriteFault = 29;
 constexpr DWORD kErrorReadFault = 30;
 constexpr DWORD kErrorSharingViolation = 32;
-constexpr DWORD kErrorHandleDiskFull = 39;
 constexpr DWORD kErrorNotSupported = 50;
 constexpr DWORD kErrorFileExists = 80;
 constexpr DWORD kErrorInvalidParameter = 87;
@@ -61,7 +60,6 @@ constexpr DWORD kErrorInvalidName = 123;
 constexpr DWORD kErrorAlreadyExists = 183;
 constexpr DWORD kErrorFilenameExcedRange = 206;
 constexpr DWORD kErrorInvalidFlags = 1004;
-constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 constexpr DWORD kErrorCantResolveFilename = 1921;
 
 // OSVERSIONINFOW

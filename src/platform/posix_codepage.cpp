@@ -1,4 +1,6 @@
 // WideCharToMultiByte with UTF-8 as the ANSI code page and '?' as its default character.
+#include <string>
+
 #include "posix_support.h"
 
 namespace stringloader {
@@ -37,9 +39,8 @@ int DefaultWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pW
 
     size_t nUnits = static_cast<size_t>(wideUnits);
     if (wideUnits == -1) {
-        nUnits = 0;
-        while (pWide[nUnits] != 0) ++nUnits;
-        ++nUnits;  // the terminator is converted and counted too
+        // The terminator is converted and counted too.
+        nUnits = std::char_traits<SLWCHAR>::length(pWide) + 1;
     }
 
     bool bUsedDefault = false;

@@ -33,6 +33,9 @@ HANDLE OpenNative(const char* pPath, DWORD access, DWORD disposition) {
     const bool bWrite = (access & kGenericWrite) != 0;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool bTruncate = false;
+    // The transfer opens only existing files here (it writes through BeginReplace). The two
+    // creating dispositions stay so that the entry keeps kernel32's contract for whoever calls
+    // the table: the platform tests open their write handles through it, as they do on Windows.
     switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
     case kCreateAlways: flags |= O_CREAT; bTruncate = true; break;

@@ -1,4 +1,6 @@
 // File names: UTF-16 or UTF-8 in, the native UTF-8 form out.
+#include <string>
+
 #include "posix_support.h"
 
 namespace stringloader {
@@ -92,8 +94,7 @@ bool NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes])
         return false;
     }
     size_t nOut = 0;
-    size_t nUnits = 0;
-    while (pName[nUnits] != 0) ++nUnits;
+    const size_t nUnits = std::char_traits<SLWCHAR>::length(pName);
     for (size_t i = 0; i < nUnits;) {
         uint32_t codePoint;
         size_t nConsumed;

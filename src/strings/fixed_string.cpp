@@ -1,5 +1,6 @@
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "StringLoader.h"
 
@@ -7,12 +8,6 @@ namespace stringloader {
 namespace {
 
 const SLWCHAR kEmpty[1] = {0};
-
-uint32_t MeasureUnits(const SLWCHAR* pString) {
-    const SLWCHAR* p = pString;
-    while (*p != 0) ++p;
-    return static_cast<uint32_t>(p - pString);
-}
 
 }  // namespace
 }  // namespace stringloader
@@ -39,7 +34,7 @@ CFixedString& CFixedString::Assign(const SLWCHAR* pString) {
     if (pString == m_pString) return *this;
     if (pString == nullptr) pString = kEmpty;
     // Copy before releasing: pString may point into the buffer held now.
-    const uint32_t nLength = MeasureUnits(pString);
+    const uint32_t nLength = static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pString));
     SLWCHAR* pCopy = new (std::nothrow) SLWCHAR[static_cast<size_t>(nLength) + 1];
     if (pCopy != nullptr) std::memcpy(pCopy, pString, (static_cast<size_t>(nLength) + 1) * sizeof(SLWCHAR));
     Release();

@@ -60,7 +60,7 @@ TEST_F(ExchangeTest, ExportWithAReferenceAndExcelMark) {
           {"export", de, "--excel"},
           {"export", de, "--format", "xml"},
           {"import", de, "--format", "csv", "--refuse-fuzzy", Path("de.po")}}) {
-        SCOPED_TRACE(usage[2] + " " + usage[3]);
+        SCOPED_TRACE(usage.back());
         EXPECT_EQ(Tool(usage).status, 2);
     }
 }

@@ -32,7 +32,8 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
 TEST_F(ToolTest, HelpOnEveryLevelAndVersion) {
     RunResult r = Tool({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* command : {"list", "get", "count", "export", "import", "convert", "set", "append", "diff", "check"}) {
+    for (const char* command : {"list", "get", "count", "export", "textconv", "import", "convert", "set", "insert", "delete",
+                                "append", "diff", "check"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << r.out;
         const RunResult sub = Tool({command, "--help"});
@@ -41,7 +42,7 @@ TEST_F(ToolTest, HelpOnEveryLevelAndVersion) {
     }
     EXPECT_NE(r.out.find("resolved as the library resolves them"), std::string::npos);
     r = Tool({"export", "--help"});
-    EXPECT_NE(r.out.find("git config diff.strtable.textconv \"strtable export\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("git config diff.strtable.textconv \"strtable textconv\""), std::string::npos) << r.out;
 
     r = Tool({"--version"});
     EXPECT_EQ(r.status, 0);

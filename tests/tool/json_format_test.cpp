@@ -20,7 +20,7 @@ const Table kTable = [] {
 }();
 
 TEST_F(ExchangeTest, JsonRoundTripsAndPythonReadsTheSameUnits) {
-    const std::string json = strtable::WriteJson(kTable);
+    const std::string json = strtable::WriteJson(std::vector<strtable::UnitsView>(kTable.begin(), kTable.end()));
     Table read;
     Problems problems;
     ASSERT_TRUE(strtable::ReadJson(json, &read, &problems)) << Describe(problems);

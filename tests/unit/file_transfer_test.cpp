@@ -230,6 +230,8 @@ TEST_F(FileTransfer, EachPlatformIdPicksItsVariantAndNameForm) {
         const char* m_pOpenForm;     // entry the read opened by
         const char* m_pReplaceForm;  // entry the write replaced by
     } cases[] = {
+        // The name forms cross between reading and writing on purpose: a change that makes
+        // them agree fails here.
         {"Win32s", 0, false, "Read95", "Write95", "A", "W"},
         {"9x family", 1, false, "Read95", "Write95", "A", "W"},
         {"NT family", 2, false, "ReadNT", "WriteNT", "W", "A"},

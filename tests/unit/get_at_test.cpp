@@ -6,9 +6,9 @@
 #include <new>
 #include <numeric>
 #include <random>
-#include <thread>
 
 #include "test_support.h"
+#include "test_thread.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST(GetAt, LoaderHandedBetweenThreads) {
     ExpectReads(loader, Ascending(0, 1000));
 
     // The other thread reads on, replaces the list, rebuilds it in place, appends, reads.
-    std::thread([&] {
+    TestThread([&] {
         ExpectReads(loader, Ascending(1000, 2001));
         loader.SetStringList(replacement.get());
         ExpectReads(loader, Ascending(0, 1200));
@@ -209,7 +209,7 @@ TEST(GetAt, LoaderHandedBetweenThreads) {
     ExpectReads(loader, Shuffled(1400, 5));
 
     // Two threads reading the same loader at once, each in its own order.
-    std::thread reader([&] { ExpectReads(loader, Descending(0, 1401)); });
+    TestThread reader([&] { ExpectReads(loader, Descending(0, 1401)); });
     ExpectReads(loader, Ascending(0, 1401));
     reader.join();
 }

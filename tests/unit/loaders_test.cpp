@@ -147,6 +147,40 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
     }
 }
 
+// Hosts test Load against 0, so a file of separators alone must load although it adds nothing:
+// the result is the text's units plus the strings added, never the strings alone.
+TEST_F(LoadersTest, LoadReturnsTheTextUnitsPlusTheStringsAdded) {
+    const uint8_t key = CEncodedStringLoader::kKey;
+    struct Case {
+        const char* name;
+        std::string plain;
+        uint32_t result;
+        uint32_t added;
+    };
+    const Case cases[] = {
+        {"two strings", TableBytes({W("a"), W("bc")}, false), 5 + 2, 2},
+        {"separators alone", TableBytes({W(" \t")}, false), 2 + 0, 0},
+        {"zero first", std::string("\xFF\xFE\x00\x00\x61\x00", 6), 2 + 0, 0},
+        {"odd last byte", std::string("\xFF\xFE\x61\x00\x62", 5), 1 + 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool encoded : {false, true}) {
+            const std::string name = std::string(c.name) + (encoded ? ".dat" : ".txt");
+            SCOPED_TRACE(name);
+            std::string bytes = c.plain;
+            if (encoded) {
+                for (char& b : bytes) b = static_cast<char>(b ^ key);
+            }
+            m_dir.Put(name, bytes);
+            CLoaderHandle loader(W(name.c_str()));
+            loader.SetStrings({W("kept")});
+            EXPECT_EQ(c.result, loader->Load(0));
+            EXPECT_EQ(1 + c.added, loader->GetStringCount());
+            EXPECT_EQ(c.result, loader->Load(0));  // the same again, not a running count
+        }
+    }
+}
+
 TEST_F(LoadersTest, TwoLoadsAppendTwice) {
     ASSERT_EQ(1u, SaveStrings(W("twice.dat"), {W("x"), W("y")}));
     CLoaderHandle loader(W("twice.dat"));

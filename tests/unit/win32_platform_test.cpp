@@ -5,11 +5,11 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32_unicode_layer.h"
+#include "test_thread.h"
 #include "win32_scratch_directory.h"
 
 namespace {
@@ -139,17 +139,17 @@ TEST(Win32UnicodeLayer, NtFamilyUsesKernel32FromEveryThread) {
     platform::win32::test::Reset();
     std::atomic<bool> go{false};
     std::atomic<int> nt{0};
-    std::vector<std::thread> threads;
+    std::vector<TestThread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&] {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load()) YieldThread();
             platform::SOsVersionInfo info = {};
             info.dwOSVersionInfoSize = sizeof(info);
             if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformNT) ++nt;
         });
     }
     go = true;
-    for (std::thread& t : threads) t.join();
+    for (TestThread& t : threads) t.join();
     EXPECT_EQ(8, nt.load());
     EXPECT_EQ(nullptr, platform::win32::test::LoadedLayer());
     EXPECT_EQ(reinterpret_cast<void*>(&::CreateFileW),

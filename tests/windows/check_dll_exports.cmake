@@ -31,4 +31,8 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "no CStringLoader export in ${LIBRARY}")
 endif()
+# Hosts link against this spelling: a corrected name would break every one of them.
+if(NOT table MATCHES "_ZN13CStringLoader15GetOSFlatformIDEv")
+  message(SEND_ERROR "CStringLoader::GetOSFlatformID() is not exported")
+endif()
 message(STATUS "${count} exports, all CStringLoader's")

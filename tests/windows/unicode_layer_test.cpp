@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32_unicode_layer.h"
+#include "test_thread.h"
 #include "win32_loader_support.h"
 #include "win32_scratch_directory.h"
 
@@ -258,10 +258,10 @@ TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
     std::atomic<int> windows9x{0};
     std::atomic<int> missing{0};
     const std::wstring absent = m_scratch.File(L"missing.txt");
-    std::vector<std::thread> threads;
+    std::vector<TestThread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&] {
-            while (!go.load()) std::this_thread::yield();
+            while (!go.load()) YieldThread();
             platform::SOsVersionInfo info = {};
             info.dwOSVersionInfoSize = sizeof(info);
             if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformWindows) {
@@ -274,7 +274,7 @@ TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
         });
     }
     go = true;
-    for (std::thread& t : threads) t.join();
+    for (TestThread& t : threads) t.join();
     EXPECT_EQ(kThreads, windows9x.load());
     EXPECT_EQ(kThreads, missing.load());
     EXPECT_EQ(kThreads, LayerCalls("GetVersionExW"));

@@ -1,6 +1,7 @@
 #include "diagnosis.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <utf8.h>
 
@@ -69,8 +70,10 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
         text.push_back(static_cast<SLWCHAR>((raw[i] ^ key) | ((raw[i + 1] ^ key) << 8)));
     bool separator = false;
     size_t highBytes[256] = {};
-    for (size_t i = 0; i < text.size(); ++i) {
+    // By code point: the second half of a pair is no lone surrogate.
+    for (size_t i = 0, length = 1; i < text.size(); i += length) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
+        CodePointAt(text, i, &length);
         if (unit < format::kSpace && !IsSeparator(unit)) return false;
         if ((unit >= 0xE000 && unit <= 0xF8FF) || unit >= 0xFFFE || IsLoneSurrogate(text, i)) return false;
         separator = separator || (unit == format::kCarriageReturn && i + 1 < text.size() && text[i + 1] == format::kLineFeed);
@@ -111,12 +114,7 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form) {
 std::string TextProblem(const Units& text, size_t byteCount) {
     for (size_t i = 0; i < text.size(); ++i) {
         const size_t offset = 2 + 2 * i;
-        if (text[i] == 0) {
-            std::string problem = "a zero unit " + At(offset) + " ends the text early";
-            const size_t after = byteCount - offset - 2;
-            if (after > 0) problem += ": the " + std::to_string(after) + " bytes after it are ignored";
-            return problem;
-        }
+        if (text[i] == 0) return ZeroUnitProblem(offset, byteCount - offset - 2);
         if (IsLoneSurrogate(text, i))
             return "a lone surrogate (" + HexCodePoint(static_cast<uint16_t>(text[i])) + ") " + At(offset) +
                    ": not valid UTF-16";
@@ -124,9 +122,7 @@ std::string TextProblem(const Units& text, size_t byteCount) {
         CodePointAt(text, i, &length);
         i += length - 1;
     }
-    if (byteCount % 2 != 0)
-        return "an odd byte count (" + std::to_string(byteCount) + " bytes): the last byte, " +
-               At(byteCount - 1) + ", is half a unit";
+    if (byteCount % 2 != 0) return OddCountProblem(byteCount);
     return std::string();
 }
 
@@ -153,17 +149,30 @@ std::vector<std::string> InvisibleWarnings(const Units& text) {
 
 }  // namespace
 
-Diagnosis DiagnoseBytes(const Bytes& raw, Form form) {
+std::string ZeroUnitProblem(size_t offset, size_t bytesAfter) {
+    std::string problem = "a zero unit " + At(offset) + " ends the text early";
+    if (bytesAfter > 0) problem += ": the " + std::to_string(bytesAfter) + " bytes after it are ignored";
+    return problem;
+}
+
+std::string OddCountProblem(size_t byteCount) {
+    return "an odd byte count (" + std::to_string(byteCount) + " bytes): the last byte, " + At(byteCount - 1) +
+           ", is half a unit";
+}
+
+Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
     Diagnosis result;
     result.form = form;
-    if (raw.empty()) {
+    if (decoded.empty()) {
         result.problem = "empty file";
         return result;
     }
-    Bytes decoded = raw;
     if (form == Form::Encoded)
         for (uint8_t& b : decoded) b ^= kEncodedKey;
     if (decoded.size() < 2 || decoded[0] != kMarkLow || decoded[1] != kMarkHigh) {
+        Bytes raw = decoded;
+        if (form == Form::Encoded)
+            for (uint8_t& b : raw) b ^= kEncodedKey;
         result.problem = MarkProblem(raw, decoded, form);
         return result;
     }
@@ -175,10 +184,12 @@ Diagnosis DiagnoseBytes(const Bytes& raw, Form form) {
         result.problem = "a byte order mark and one stray byte at byte 2: no whole text unit";
         return result;
     }
-    Units text;
-    for (size_t i = 2; i + 1 < decoded.size(); i += 2)
-        text.push_back(static_cast<SLWCHAR>(decoded[i] | (decoded[i + 1] << 8)));
-    result.problem = TextProblem(text, decoded.size());
+    Units text((decoded.size() - 2) / 2, 0);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<SLWCHAR>(decoded[2 + 2 * i] | (decoded[3 + 2 * i] << 8));
+    const size_t byteCount = decoded.size();
+    Bytes().swap(decoded);
+    result.problem = TextProblem(text, byteCount);
     if (result.problem.empty()) result.warnings = InvisibleWarnings(text);
     return result;
 }
@@ -190,13 +201,21 @@ Diagnosis DiagnoseFile(const std::string& name) {
     if (!NameToUnits(name, &units, &result.problem)) return result;
     result.problem = NameProblem(units);
     if (!result.problem.empty()) return result;
-    Bytes bytes;
     const std::string path = NativePath(units);
+    result = DiagnosePath(path, result.form);
+    if (result.unreadable && path != name) result.problem += " (looked for " + path + ")";
+    return result;
+}
+
+Diagnosis DiagnosePath(const std::string& path, Form form) {
+    Diagnosis result;
+    result.form = form;
+    Bytes bytes;
     if (!ReadFileBytes(path, &bytes, &result.problem)) {
-        if (path != name) result.problem += " (looked for " + path + ")";
+        result.unreadable = true;
         return result;
     }
-    return DiagnoseBytes(bytes, result.form);
+    return DiagnoseBytes(std::move(bytes), form);
 }
 
 }  // namespace strtable

@@ -15,13 +15,21 @@ struct Diagnosis {
     Form form = Form::Encoded;          // as the name decides
     std::string problem;                // empty when the bytes make a sound table
     std::vector<std::string> warnings;  // invisible characters inside strings
+    bool unreadable = false;            // the file could not be read at all (problem says why)
 };
 
 // The bytes of a file named for the given form.
-Diagnosis DiagnoseBytes(const Bytes& bytes, Form form);
+Diagnosis DiagnoseBytes(Bytes bytes, Form form);
 
 // The file the library would open for this command-line name, read and diagnosed.
 Diagnosis DiagnoseFile(const std::string& name);
+// A native path, read and diagnosed as a table of that form.
+Diagnosis DiagnosePath(const std::string& path, Form form);
+
+// The words for text the library stops reading: a zero unit at a byte offset with bytes after
+// it, and a last byte that is half a unit.
+std::string ZeroUnitProblem(size_t offset, size_t bytesAfter);
+std::string OddCountProblem(size_t byteCount);
 
 }  // namespace strtable
 

@@ -58,7 +58,7 @@ std::vector<std::string> ShiftHints(const Strings& a, const Strings& b) {
 
 int RunDiff(const DiffOptions& options) {
     Strings a, b;
-    if (!LoadOrReport(options.a, &a) || !LoadOrReport(options.b, &b)) return kFailed;
+    if (!LoadOrReport(options.a, &a) || !LoadOrReport(options.b, &b)) return kTrouble;
     bool differ = false;
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
         std::string line;
@@ -78,7 +78,7 @@ int RunDiff(const DiffOptions& options) {
     } else {
         Print("same " + std::to_string(a.size()) + (a.size() == 1 ? " string\n" : " strings\n"));
     }
-    if (!FinishOutput()) return kFailed;
+    if (!FinishOutput()) return kTrouble;
     return differ ? kFailed : kSuccess;
 }
 
@@ -87,10 +87,11 @@ int RunDiff(const DiffOptions& options) {
 void AddDiffCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<DiffOptions>();
     CLI::App* diff = app.add_subcommand("diff", "Compare two tables index by index, whatever their forms");
-    diff->add_option("A", options->a, "String table file")->required();
-    diff->add_option("B", options->b, "String table file")->required();
+    diff->add_option("A", options->a, "String table file (-: standard input)")->required();
+    diff->add_option("B", options->b, "String table file (-: standard input)")->required();
     SetFooter(diff, "Prints changed, added and removed indices, with a hint where a run of indices is shifted by\n"
-                 "one insertion or removal. Exit status 0 when the strings are the same, 1 when they differ.");
+                 "one insertion or removal. Exit status 0 when the strings are the same, 1 when they differ,\n"
+                 "2 when a table could not be read (as diff and cmp).");
     commands.push_back({diff, [options] { return RunDiff(*options); }});
 }
 

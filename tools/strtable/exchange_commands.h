@@ -1,4 +1,4 @@
-// export and import in the exchange formats: JSON, CSV and gettext PO beside UTF-8 lines.
+// The exchange formats by name, for export and import: JSON, CSV and gettext PO beside lines.
 #ifndef STRTABLE_EXCHANGE_COMMANDS_H
 #define STRTABLE_EXCHANGE_COMMANDS_H
 
@@ -6,29 +6,24 @@
 
 #include <CLI/CLI.hpp>
 
+#include "table.h"
+
 namespace strtable {
 
-struct ExportOptions {
-    std::string file;
-    std::string format = "lines";
-    std::string reference;  // a table: the source language, for csv and po
-    std::string output;     // empty or "-": standard output
-    bool excel = false;     // csv: a UTF-8 byte order mark first
-};
+// --format's check: lines, json, csv or po.
+CLI::Validator FormatValidator();
 
-struct FormatImportOptions {
-    std::string file;
-    std::string format = "lines";
-    std::string input;      // empty or "-": standard input
-    bool refuseFuzzy = false;
-};
+// What export writes of file's strings in json, csv or po; false after reporting why it cannot.
+bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
+                 const Strings* pReference, bool excel, std::string* pBytes);
 
-void AddExportOptions(CLI::App* pExport, ExportOptions* pOptions);
-void AddFormatImportOptions(CLI::App* pImport, FormatImportOptions* pOptions);
+// What import reads from json, csv or po input; false after reporting every problem with its
+// line. Notes (fuzzy entries taken) are reported either way.
+bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
+                bool refuseFuzzy, Strings* pStrings);
 
-int RunFormatExport(const ExportOptions& options);
-// Every format but lines, which import reads itself.
-int RunFormatImport(const FormatImportOptions& options);
+// To the file, or to standard output for "" and "-"; false after reporting why not.
+bool WriteOutput(const std::string& output, const std::string& bytes);
 
 }  // namespace strtable
 

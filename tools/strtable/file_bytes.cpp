@@ -1,42 +1,29 @@
 #include "file_bytes.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "system.h"
 
 namespace strtable {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::string ErrnoReason(int error) {
-    switch (error) {
-        case ENOENT: return "not found";
-        case ENOTDIR: return "not found (a part of the path is not a directory)";
-        case EACCES:
-        case EPERM: return "permission denied";
-        case EISDIR: return "is a directory";
-        case ENAMETOOLONG: return "the name is too long";
-        case ELOOP: return "too many symbolic links";
-        default: return std::strerror(error);
-    }
-}
-
-bool ReadAll(int fd, Bytes* pBytes, std::string* pReason) {
+bool ReadAll(std::FILE* in, Bytes* pBytes, std::string* pReason) {
     pBytes->clear();
     uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        const size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        pBytes->insert(pBytes->end(), chunk, chunk + n);
+        if (n == sizeof chunk) continue;
+        if (std::ferror(in)) {
             *pReason = ErrnoReason(errno);
             return false;
         }
-        pBytes->insert(pBytes->end(), chunk, chunk + n);
+        return true;
     }
 }
 
@@ -49,46 +36,76 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
+std::string ErrnoReason(int error) {
+    switch (error) {
+        case ENOENT: return "not found";
+        case ENOTDIR: return "not found (a part of the path is not a directory)";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EISDIR: return "is a directory";
+        case ENAMETOOLONG: return "the name is too long";
+        case ELOOP: return "too many symbolic links";
+        case ENOSPC: return "no space left on the device";
+        default: return std::strerror(error);
+    }
+}
+
 bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
-        *pReason = ErrnoReason(errno);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) {
+        *pReason = ErrnoReason(error.value());
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (fs::is_directory(status)) {
         *pReason = "is a directory";
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        *pReason = "not a regular file";
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
         *pReason = ErrnoReason(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, pBytes, pReason);
-    ::close(fd);
+    const bool ok = ReadAll(in, pBytes, pReason);
+    std::fclose(in);
     return ok;
 }
 
-bool ReadStandardInput(Bytes* pBytes, std::string* pReason) { return ReadAll(0, pBytes, pReason); }
+bool ReadStandardInput(Bytes* pBytes, std::string* pReason) { return ReadAll(stdin, pBytes, pReason); }
+
+bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason) {
+    char chunk[65536];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, from);
+        if (n > 0 && std::fwrite(chunk, 1, n, to) != n) {
+            *pWriteReason = ErrnoReason(errno);
+            return false;
+        }
+        if (n == sizeof chunk) continue;
+        if (std::ferror(from)) {
+            *pReadReason = ErrnoReason(errno);
+            return false;
+        }
+        return true;
+    }
+}
 
 std::string WriteFailureReason(const std::string& path) {
-    struct stat info;
+    std::error_code error;
     const std::string parent = ParentOf(path);
-    if (::stat(parent.c_str(), &info) != 0) {
-        if (errno == ENOENT) return "the directory " + parent + " does not exist";
-        return "the directory " + parent + ": " + ErrnoReason(errno);
+    const fs::file_status parentStatus = fs::status(parent, error);
+    if (error) {
+        if (error.value() == ENOENT) return "the directory " + parent + " does not exist";
+        return "the directory " + parent + ": " + ErrnoReason(error.value());
     }
-    if (!S_ISDIR(info.st_mode)) return parent + " is not a directory";
-    if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "is a directory";
-        if (!S_ISREG(info.st_mode)) return "not a regular file";
-        if (::access(path.c_str(), W_OK) != 0) return "permission denied";
+    if (!fs::is_directory(parentStatus)) return parent + " is not a directory";
+    const fs::file_status status = fs::status(path, error);
+    if (!error) {
+        if (fs::is_directory(status)) return "is a directory";
+        if (!fs::is_regular_file(status)) return "not a regular file";
+        if (!MayWrite(path)) return "permission denied";
     }
-    if (::access(parent.c_str(), W_OK) != 0) return "permission denied (the directory " + parent + ")";
+    if (!MayWrite(parent)) return "permission denied (the directory " + parent + ")";
     return "could not be written";
 }
 

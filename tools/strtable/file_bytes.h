@@ -1,8 +1,10 @@
-// Reading a whole file for diagnostics, with the reason in words when it cannot be read.
+// Reading whole files and streams the tool reads itself (diagnostics, import's input), with the
+// reason in words when they cannot be read.
 #ifndef STRTABLE_FILE_BYTES_H
 #define STRTABLE_FILE_BYTES_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,16 @@ namespace strtable {
 
 typedef std::vector<uint8_t> Bytes;
 
-// path is a native path; "-" is not special here.
+// path is a native path; "-" is not special here. Pipes and devices are read to their end.
 bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason);
 
 bool ReadStandardInput(Bytes* pBytes, std::string* pReason);
+
+// The C library's errno in words, as the tool says them.
+std::string ErrnoReason(int error);
+
+// Everything from one stream to the other; false with the reason on the side that failed.
+bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason);
 
 // Why a file could not be created or replaced at this path, guessed after the fact.
 std::string WriteFailureReason(const std::string& path);

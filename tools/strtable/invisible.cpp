@@ -1,5 +1,9 @@
 #include "invisible.h"
 
+#include <cstdio>
+
+#include <utf8.h>
+
 namespace strtable {
 
 namespace {
@@ -7,7 +11,7 @@ namespace {
 // Pictographs and symbols: a zero-width joiner between two of them builds one emoji.
 bool IsEmojiPart(uint32_t cp) { return cp >= 0x1F000 || (cp >= 0x2600 && cp <= 0x27BF); }
 
-bool JoinsEmoji(const Units& text, size_t i) {
+bool JoinsEmoji(UnitsView text, size_t i) {
     if (i == 0 || i + 1 >= text.size()) return false;
     size_t length = 0;
     const uint32_t after = CodePointAt(text, i + 1, &length);
@@ -20,7 +24,7 @@ bool JoinsEmoji(const Units& text, size_t i) {
 
 }  // namespace
 
-const char* InvisibleCharacter(const Units& text, size_t i) {
+const char* InvisibleCharacter(UnitsView text, size_t i) {
     size_t length = 0;
     const uint32_t cp = CodePointAt(text, i, &length);
     switch (cp) {
@@ -53,7 +57,7 @@ const char* InvisibleCharacter(const Units& text, size_t i) {
     return nullptr;
 }
 
-std::string DisplayText(const Units& text) {
+std::string DisplayText(UnitsView text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         size_t length = 0;
@@ -63,6 +67,22 @@ std::string DisplayText(const Units& text) {
         else
             out += UnitsToUtf8(text.substr(i, length));
         i += length;
+    }
+    return out;
+}
+
+std::string DisplayBytes(const std::string& utf8) {
+    std::string out;
+    for (std::string::const_iterator from = utf8.begin(); from != utf8.end();) {
+        const std::string::const_iterator bad = utf8::find_invalid(from, utf8.end());
+        Units units;
+        Utf8ToUnits(std::string(from, bad), &units);
+        out += DisplayText(units);
+        if (bad == utf8.end()) break;
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
+        out += escape;
+        from = bad + 1;
     }
     return out;
 }

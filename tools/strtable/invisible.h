@@ -10,11 +10,14 @@
 namespace strtable {
 
 // What the code point at text[i] is, e.g. "a no-break space", or null when it is visible.
-const char* InvisibleCharacter(const Units& text, size_t i);
+const char* InvisibleCharacter(UnitsView text, size_t i);
 
 // For showing a string to a person: invisible characters and lone surrogates as <U+XXXX>, so
 // that neither control sequences nor bidirectional controls reach the terminal.
-std::string DisplayText(const Units& text);
+std::string DisplayText(UnitsView text);
+
+// The same for UTF-8 that may be ill-formed: each byte outside a character as \xHH.
+std::string DisplayBytes(const std::string& utf8);
 
 }  // namespace strtable
 

@@ -5,7 +5,9 @@
 #include "StringLoader.h"
 #include "commands.h"
 #include "names.h"
+#include "system.h"
 #include "table_io.h"
+#include "usage.h"
 
 namespace {
 
@@ -15,7 +17,9 @@ const char* const kFooter =
     "Names are resolved as the library resolves them: a name that is not a drive-letter path (X:...)\n"
     "is looked up in the default directory (--dir) when one is set, and a backslash is a directory\n"
     "separator. Output is UTF-8.\n"
-    "Exit status: 0 success, 1 failed (check: something found; diff: the tables differ), 2 usage error.";
+    "A FILE of - is standard input for a table read and standard output for one written.\n"
+    "Exit status: 0 success, 1 failed (check: something found; diff: the tables differ), 2 usage\n"
+    "error (diff: a table could not be read).";
 
 }  // namespace
 
@@ -31,6 +35,8 @@ int main(int argc, char** argv) {
 
     Commands commands;
     AddReadCommands(app, commands);
+    AddExportCommand(app, commands);
+    AddTextconvCommand(app, commands);
     AddImportCommand(app, commands);
     AddEditCommands(app, commands);
     AddConvertCommand(app, commands);
@@ -42,6 +48,8 @@ int main(int argc, char** argv) {
         for (CLI::Option* pOption : pCommand->get_options([](CLI::Option* p) { return p->get_positional(); }))
             pOption->type_name("");
 
+    UseToolFailureMessages(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    RemoveTemporariesOnSignals();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -59,6 +67,6 @@ int main(int argc, char** argv) {
     }
     for (const Command& command : commands)
         if (command.pApp->parsed()) return command.run();
-    std::fprintf(stderr, "strtable: a subcommand is required\nRun with --help for more information.\n");
+    std::fprintf(stderr, "strtable: a subcommand is required\nstrtable: see 'strtable --help'\n");
     return kUsage;
 }

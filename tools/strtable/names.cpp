@@ -8,6 +8,8 @@ namespace strtable {
 
 namespace {
 using stringloader::format::kMaxPathUnits;
+// A write hands over the composed path in UTF-8 in as many bytes, its terminator included.
+constexpr size_t kMaxWrittenBytes = stringloader::format::kNarrowPathBytes - 1;
 
 // Composed as the library composes it, whatever its length.
 Units ComposedPath(const Units& name) {
@@ -40,6 +42,13 @@ std::string NameProblem(const Units& name) {
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
     return std::string();
+}
+
+std::string WriteNameProblem(const Units& name) {
+    const size_t bytes = UnitsToUtf8(ComposedPath(name)).size();
+    if (bytes <= kMaxWrittenBytes) return std::string();
+    return "the name is too long to write: the path takes " + std::to_string(bytes) +
+           " bytes of UTF-8, and the library writes names of at most " + std::to_string(kMaxWrittenBytes);
 }
 
 }  // namespace strtable

@@ -17,6 +17,9 @@ std::string NativePath(const Units& name);
 
 // Names the library refuses before opening anything; the reason, or empty.
 std::string NameProblem(const Units& name);
+// Names the library can read but not write: the name a write hands over is UTF-8 of a bounded
+// length. The reason, or empty.
+std::string WriteNameProblem(const Units& name);
 
 }  // namespace strtable
 

@@ -8,11 +8,22 @@ namespace strtable {
 
 void Print(const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
 
-void PrintExact(const std::string& file, size_t index, const Units& text) {
+void Print(std::string* pUtf8) {
+    Print(*pUtf8);
+    pUtf8->clear();
+}
+
+void AppendExact(const std::string& file, size_t index, UnitsView text, std::string* pOut) {
     size_t lone = 0;
-    Print(UnitsToUtf8(text, &lone));
+    *pOut += UnitsToUtf8(text, &lone);
     if (lone > 0)
         ReportError(file, "string " + std::to_string(index) + " holds a lone surrogate, written as U+FFFD");
+}
+
+void PrintExact(const std::string& file, size_t index, UnitsView text) {
+    std::string out;
+    AppendExact(file, index, text, &out);
+    Print(out);
 }
 
 bool FinishOutput() {

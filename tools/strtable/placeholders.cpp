@@ -25,11 +25,21 @@ const char* ArgumentType(char conversion) {
     if (std::strchr("di", conversion)) return "int";
     if (std::strchr("ouxX", conversion)) return "unsigned";
     if (std::strchr("eEfFgGaA", conversion)) return "double";
-    if (conversion == 'c' || conversion == 'C') return "char";
-    if (conversion == 's' || conversion == 'S') return "string";
     if (conversion == 'p') return "pointer";
     if (conversion == 'n') return "count";
     return nullptr;
+}
+
+// Strings and characters as the wide printf family of Windows takes them (the tables hold UTF-16
+// for swprintf): %s and %c take wide ones, %S and %C narrow ones, h makes either narrow and l or w
+// wide. So %s and %S take different arguments. Empty for other conversions.
+std::string CharacterType(char conversion, const std::string& length) {
+    const bool string = conversion == 's' || conversion == 'S';
+    if (!string && conversion != 'c' && conversion != 'C') return std::string();
+    bool wide = conversion == 's' || conversion == 'c';
+    if (length == "h") wide = false;
+    if (length == "l" || length == "w") wide = true;
+    return std::string(wide ? "wide " : "narrow ") + (string ? "string" : "char");
 }
 
 // Steps over a width or precision: digits, or a '*' (with its own position) that takes an argument.
@@ -54,7 +64,7 @@ bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* 
         ++i;
         SkipCount(text, &i, pOut);  // precision
     }
-    static const char* const kLengths[] = {"hh", "ll", "I64", "I32", "h", "l", "L", "q", "j", "z", "t", "I"};
+    static const char* const kLengths[] = {"hh", "ll", "I64", "I32", "h", "l", "L", "q", "j", "z", "t", "I", "w"};
     std::string length;
     for (const char* candidate : kLengths) {
         if (text.compare(i, std::strlen(candidate), candidate) == 0) {
@@ -64,9 +74,10 @@ bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* 
         }
     }
     if (i >= text.size()) return false;
+    const std::string characterType = CharacterType(text[i], length);
     const char* type = ArgumentType(text[i]);
-    if (type == nullptr) return false;
-    pOut->arguments.push_back(length + type);
+    if (characterType.empty() && type == nullptr) return false;
+    pOut->arguments.push_back(characterType.empty() ? length + type : characterType);
     pOut->text = text.substr(start, i + 1 - start);
     *pEnd = i + 1;
     return true;

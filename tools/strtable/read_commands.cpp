@@ -1,8 +1,10 @@
-// list, get, count and export: reading a table.
+// list, get and count: reading a table.
 #include <memory>
 #include <string>
 
 #include "commands.h"
+#include "exchange/json_format.h"
+#include "indices.h"
 #include "invisible.h"
 #include "output.h"
 #include "table_io.h"
@@ -13,46 +15,46 @@ namespace {
 
 struct ReadOptions {
     std::string file;
-    uint32_t index = 0;
+    std::string index;
     bool json = false;
 };
 
 int RunList(const ReadOptions& options) {
-    Strings strings;
-    if (!LoadOrReport(options.file, &strings)) return kFailed;
+    Table table;
+    if (!LoadOrReport(options.file, &table)) return kFailed;
+    std::string out;
+    size_t i = 0;
     if (options.json) {
-        std::string out = "[";
-        for (size_t i = 0; i < strings.size(); ++i) out += (i ? "," : "") + UnitsToJson(strings[i]);
-        Print(out + "]\n");
+        out = WriteJson(table.Views());
     } else {
-        for (size_t i = 0; i < strings.size(); ++i) Print(std::to_string(i) + "\t" + DisplayText(strings[i]) + "\n");
+        for (const CFixedString* pElement : table.Elements()) {
+            out += std::to_string(i++);
+            out += '\t';
+            out += DisplayText(Table::TextOf(pElement));
+            out += '\n';
+            if (out.size() > kOutputChunk) Print(&out);
+        }
     }
+    Print(&out);
     return FinishOutput() ? kSuccess : kFailed;
 }
 
 int RunGet(const ReadOptions& options) {
-    Strings strings;
-    if (!LoadOrReport(options.file, &strings)) return kFailed;
-    if (!IndexOrReport(options.file, options.index, strings)) return kFailed;
-    PrintExact(options.file, options.index, strings[options.index]);
+    uint32_t index = 0;
+    std::string reason;
+    ParseIndex(options.index, &index, &reason);  // checked as the command line was read
+    Table table;
+    if (!LoadOrReport(options.file, &table)) return kFailed;
+    if (!IndexOrReport(options.file, index, table.Count())) return kFailed;
+    PrintExact(options.file, index, Table::TextOf(table.At(index)));
     Print("\n");
     return FinishOutput() ? kSuccess : kFailed;
 }
 
 int RunCount(const ReadOptions& options) {
-    Strings strings;
-    if (!LoadOrReport(options.file, &strings)) return kFailed;
-    Print(std::to_string(strings.size()) + "\n");
-    return FinishOutput() ? kSuccess : kFailed;
-}
-
-int RunExport(const ReadOptions& options) {
-    Strings strings;
-    if (!LoadOrReport(options.file, &strings)) return kFailed;
-    for (size_t i = 0; i < strings.size(); ++i) {
-        PrintExact(options.file, i, strings[i]);
-        Print("\n");
-    }
+    Table table;
+    if (!LoadOrReport(options.file, &table)) return kFailed;
+    Print(std::to_string(table.Count()) + "\n");
     return FinishOutput() ? kSuccess : kFailed;
 }
 
@@ -62,27 +64,22 @@ void AddReadCommands(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<ReadOptions>();
 
     CLI::App* list = app.add_subcommand("list", "Print each string with its index, one a line");
-    list->add_option("FILE", options->file, "String table file")->required();
+    list->add_option("FILE", options->file, "String table file (-: standard input)")->required();
     list->add_flag("--json", options->json, "Print a JSON array of the strings instead");
     SetFooter(list, "Indices count from 0. Control and invisible characters (no-break and zero-width spaces,\n"
                     "bidirectional controls) are shown as <U+XXXX>; --json keeps every string exactly.");
     commands.push_back({list, [options] { return RunList(*options); }});
 
     CLI::App* get = app.add_subcommand("get", "Print the string at an index (from 0)");
-    get->add_option("FILE", options->file, "String table file")->required();
-    get->add_option("INDEX", options->index, "Index of the string, from 0")->required();
+    get->add_option("FILE", options->file, "String table file (-: standard input)")->required();
+    get->add_option("INDEX", options->index, "Index of the string, from 0 (decimal)")
+        ->required()
+        ->check(IndexValidator());
     commands.push_back({get, [options] { return RunGet(*options); }});
 
     CLI::App* count = app.add_subcommand("count", "Print the number of strings");
-    count->add_option("FILE", options->file, "String table file")->required();
+    count->add_option("FILE", options->file, "String table file (-: standard input)")->required();
     commands.push_back({count, [options] { return RunCount(*options); }});
-
-    CLI::App* exported = app.add_subcommand("export", "Print the strings one a line, nothing else (a git textconv driver)");
-    exported->add_option("FILE", options->file, "String table file")->required();
-    SetFooter(exported, "For readable git diffs of tables:\n"
-                     "  git config diff.strtable.textconv \"strtable export\"\n"
-                     "  echo '*.dat diff=strtable' >> .gitattributes");
-    commands.push_back({exported, [options] { return RunExport(*options); }});
 }
 
 }  // namespace strtable

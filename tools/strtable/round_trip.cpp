@@ -2,7 +2,7 @@
 
 namespace strtable {
 
-std::string RoundTripProblem(const Units& text) {
+std::string RoundTripProblem(UnitsView text) {
     if (text.empty()) return "is empty";
     size_t character = 0;
     for (size_t i = 0; i < text.size();) {

@@ -15,7 +15,7 @@ using stringloader::format::IsSeparator;  // space, tab, CR, LF
 
 // Empty when the string survives a save and a load; otherwise why not, e.g. "holds a tab at
 // character 4" (characters counted from 1).
-std::string RoundTripProblem(const Units& text);
+std::string RoundTripProblem(UnitsView text);
 
 // The loose reading of the file format: runs of separators split, none is kept.
 std::vector<Units> SplitLoosely(const Units& text);

@@ -14,7 +14,7 @@ bool IsTrail(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
-uint32_t CodePointAt(const Units& units, size_t i, size_t* pLength) {
+uint32_t CodePointAt(UnitsView units, size_t i, size_t* pLength) {
     const uint32_t unit = static_cast<uint16_t>(units[i]);
     if (IsLead(unit) && i + 1 < units.size() && IsTrail(static_cast<uint16_t>(units[i + 1]))) {
         *pLength = 2;
@@ -24,7 +24,7 @@ uint32_t CodePointAt(const Units& units, size_t i, size_t* pLength) {
     return unit;
 }
 
-bool IsLoneSurrogate(const Units& units, size_t i) {
+bool IsLoneSurrogate(UnitsView units, size_t i) {
     size_t length = 0;
     const uint32_t cp = CodePointAt(units, i, &length);
     return length == 1 && (IsLead(cp) || IsTrail(cp));
@@ -41,7 +41,7 @@ bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte) {
     return true;
 }
 
-std::string UnitsToUtf8(const Units& units, size_t* pLoneSurrogates) {
+std::string UnitsToUtf8(UnitsView units, size_t* pLoneSurrogates) {
     std::string out;
     size_t lone = 0;
     for (size_t i = 0; i < units.size();) {
@@ -64,7 +64,7 @@ std::string HexCodePoint(uint32_t codePoint) {
     return text;
 }
 
-std::string UnitsToJson(const Units& units) {
+std::string UnitsToJson(UnitsView units) {
     std::string out = "\"";
     for (size_t i = 0; i < units.size();) {
         size_t length = 0;

@@ -5,26 +5,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "StringLoader.h"
 
 namespace strtable {
 
 typedef std::basic_string<SLWCHAR> Units;
+typedef std::basic_string_view<SLWCHAR> UnitsView;
 
 // False for ill-formed UTF-8; *pBadByte is then the offset of the first bad byte.
 bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte = nullptr);
 
 // Each lone surrogate becomes U+FFFD; *pLoneSurrogates (if given) counts them.
-std::string UnitsToUtf8(const Units& units, size_t* pLoneSurrogates = nullptr);
+std::string UnitsToUtf8(UnitsView units, size_t* pLoneSurrogates = nullptr);
 
 // A JSON string literal, quotes included; lone surrogates kept as \u escapes.
-std::string UnitsToJson(const Units& units);
+std::string UnitsToJson(UnitsView units);
 
 // The code point starting at units[i] and how many units it takes (a lone surrogate is itself).
-uint32_t CodePointAt(const Units& units, size_t i, size_t* pLength);
+uint32_t CodePointAt(UnitsView units, size_t i, size_t* pLength);
 
-bool IsLoneSurrogate(const Units& units, size_t i);
+bool IsLoneSurrogate(UnitsView units, size_t i);
 
 std::string HexCodePoint(uint32_t codePoint);  // "U+00A0"
 

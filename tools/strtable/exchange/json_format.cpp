@@ -105,7 +105,7 @@ std::string ParseErrorReason(const std::string& what) {
 
 }  // namespace
 
-std::string WriteJson(const Strings& strings) {
+std::string WriteJson(const std::vector<UnitsView>& strings) {
     std::string out = "[";
     for (size_t i = 0; i < strings.size(); ++i) out += (i ? "," : "") + UnitsToJson(strings[i]);
     return out + "]\n";

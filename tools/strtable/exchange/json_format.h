@@ -3,13 +3,14 @@
 #define STRTABLE_JSON_FORMAT_H
 
 #include <string>
+#include <vector>
 
 #include "exchange.h"
 
 namespace strtable {
 
 // One line, the strings in order; a lone surrogate is written as a \uD800-style escape.
-std::string WriteJson(const Strings& strings);
+std::string WriteJson(const std::vector<UnitsView>& strings);
 
 // The strings of a JSON array; false with the problems when it is not one, or when an element
 // is not text a table can hold. Escaped lone surrogates are read as the units they name.

@@ -1,0 +1,93 @@
+# The stage runner behind scripts/test. Each scripts/lib/stage-*.sh file registers its stages
+# with add_stage NAME "what it runs" and defines stage_NAME, which returns 0 when the stage ran
+# and passed and non-zero when it failed. A stage that cannot get what it needs says why with
+# cannot_run REASON and returns that call's status: under CI (CI=true) that fails the run, anywhere
+# else the stage is skipped. Every stage ends up in the summary printed last.
+
+STRINGLOADER_STAGES=()
+declare -A STRINGLOADER_STAGE_ABOUT=()
+STRINGLOADER_SUMMARY=()
+STRINGLOADER_FAILED=0
+
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
+
+in_ci() {
+    case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; *) return 1 ;; esac
+}
+
+add_stage() {
+    STRINGLOADER_STAGES+=("$1")
+    STRINGLOADER_STAGE_ABOUT[$1]=$2
+}
+
+cannot_run() {
+    stage_reason=$1
+    return 1
+}
+
+# cannot_run unless every package is installed (or can be, here and now).
+need_packages() {
+    ensure_packages "$@" && return 0
+    # shellcheck disable=SC2046
+    cannot_run "cannot install $(echo $(missing_packages "$@"))$([ "$(id -u)" -ne 0 ] && echo " (not root)")"
+}
+
+# cannot_run unless every command is on PATH.
+need_commands() {
+    local command
+    for command in "$@"; do
+        command -v "$command" >/dev/null 2>&1 || { cannot_run "$command not found on PATH"; return 1; }
+    done
+}
+
+# Configures and builds a preset from clean, then runs its tests (a preset without tests fails).
+run_preset() {
+    local preset=$1
+    echo "== $preset: configure and build"
+    rm -rf "build/$preset"
+    mkdir -p build
+    local log="build/$preset.log"
+    if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs"; } >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "== $preset: build failed (full log: $log)" >&2
+        return 1
+    fi
+    echo "== $preset: test"
+    ctest --preset "$preset" -j "$jobs" --no-tests=error
+}
+
+run_stage() {
+    local name=$1 start=$SECONDS status=0 line
+    stage_reason=
+    echo "== $name: ${STRINGLOADER_STAGE_ABOUT[$name]}"
+    "stage_$name" || status=$?
+    local took="$((SECONDS - start)) s"
+    if [ -n "$stage_reason" ] && in_ci; then
+        line="FAILED   $stage_reason (under CI no stage may be skipped)"
+        STRINGLOADER_FAILED=1
+    elif [ -n "$stage_reason" ]; then
+        line="skipped  $stage_reason"
+    elif [ "$status" -ne 0 ]; then
+        line="FAILED   after $took"
+        STRINGLOADER_FAILED=1
+    else
+        line="ran      $took"
+    fi
+    echo "== $name: $line"
+    STRINGLOADER_SUMMARY+=("$(printf '%-10s %s' "$name" "$line")")
+}
+
+print_summary() {
+    local line
+    echo "== summary"
+    for line in "${STRINGLOADER_SUMMARY[@]}"; do echo "   $line"; done
+}
+
+stage_usage() {
+    local name
+    echo "usage: scripts/test [STAGE...]    (no STAGE: every stage, in this order)"
+    for name in "${STRINGLOADER_STAGES[@]}"; do
+        printf '  %-10s %s\n' "$name" "${STRINGLOADER_STAGE_ABOUT[$name]}"
+    done
+}

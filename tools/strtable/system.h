@@ -1,0 +1,39 @@
+// The few things the tool needs from the operating system that the C++ library does not give:
+// signals, the last error of a failed call, and write permission. One file for each system.
+#ifndef STRTABLE_SYSTEM_H
+#define STRTABLE_SYSTEM_H
+
+#include <string>
+
+namespace strtable {
+
+// From now on, a signal that ends the process (interrupt, terminate, hang-up, broken pipe) first
+// removes the temporary files and directories registered below.
+void RemoveTemporariesOnSignals();
+void RegisterTemporary(const std::string& path);
+void ForgetTemporary(const std::string& path);
+
+// While one lives, those signals wait; one that came meanwhile acts when the last one ends. A
+// save in progress then ends with the old table or the new one, and no temporary beside it.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+
+private:
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+};
+
+// Clears the system's last error, so that the one a failed call leaves can be told apart.
+void ClearLastError();
+// The last error in words when it names a cause a person can act on (no space left, the name
+// too long, ...); empty otherwise.
+std::string LastErrorCause();
+
+// Whether this process may write the file or directory at path.
+bool MayWrite(const std::string& path);
+
+}  // namespace strtable
+
+#endif

@@ -1,0 +1,106 @@
+#include "system.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace strtable {
+
+namespace {
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Fixed storage: the handler may not allocate.
+constexpr size_t kMaxTemporaries = 4;
+constexpr size_t kMaxPath = 4096;
+struct Temporary {
+    volatile sig_atomic_t used;
+    char path[kMaxPath];
+};
+Temporary gTemporaries[kMaxTemporaries];
+
+// Files were registered after their directories, so they go first.
+void RemoveTemporaries(int signal) {
+    for (size_t i = kMaxTemporaries; i-- > 0;)
+        if (gTemporaries[i].used && ::unlink(gTemporaries[i].path) != 0) ::rmdir(gTemporaries[i].path);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+sigset_t EndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndingSignals) sigaddset(&set, s);
+    return set;
+}
+
+int gHeld = 0;
+sigset_t gMaskBefore;
+
+}  // namespace
+
+void RemoveTemporariesOnSignals() {
+    for (int s : kEndingSignals) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        if (::sigaction(s, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;  // kept ignored
+        action.sa_handler = RemoveTemporaries;
+        sigemptyset(&action.sa_mask);
+        for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        action.sa_flags = 0;
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+void RegisterTemporary(const std::string& path) {
+    if (path.size() >= kMaxPath) return;
+    HeldSignals held;
+    for (Temporary& t : gTemporaries) {
+        if (t.used) continue;
+        std::memcpy(t.path, path.c_str(), path.size() + 1);
+        t.used = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& path) {
+    HeldSignals held;
+    for (Temporary& t : gTemporaries)
+        if (t.used && path == t.path) t.used = 0;
+}
+
+HeldSignals::HeldSignals() {
+    if (gHeld++ > 0) return;
+    const sigset_t set = EndingSignals();
+    ::sigprocmask(SIG_BLOCK, &set, &gMaskBefore);
+}
+
+HeldSignals::~HeldSignals() {
+    if (--gHeld > 0) return;
+    ::sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+}
+
+void ClearLastError() { errno = 0; }
+
+std::string LastErrorCause() {
+    switch (errno) {
+        case ENOSPC: return "no space left on the device";
+        case EDQUOT: return "the disk quota is exhausted";
+        case EFBIG: return "the file would be larger than this process may write";
+        case ENAMETOOLONG: return "the name is too long for the file system";
+        case EROFS: return "the file system is read-only";
+        case EIO: return "an input/output error on the device";
+        case EMFILE:
+        case ENFILE: return "too many open files";
+        case ENOMEM: return "out of memory";
+        case ELOOP: return "too many symbolic links";
+        case EXDEV: return "the file and its temporary copy are on different devices";
+        default: return std::string();
+    }
+}
+
+bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+}  // namespace strtable

@@ -1,0 +1,56 @@
+#include "system.h"
+
+#include <csignal>
+
+#include <windows.h>
+#include <io.h>
+
+namespace strtable {
+
+namespace {
+
+// A console interrupt arrives on a thread of its own; while a save is held it is ignored and
+// remembered, then acted on.
+volatile LONG gHeld = 0;
+volatile LONG gPending = 0;
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    if (gHeld > 0) {
+        gPending = 1;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+// Temporary files on Windows are opened by the library alone; nothing is left to remove.
+void RegisterTemporary(const std::string&) {}
+void ForgetTemporary(const std::string&) {}
+
+HeldSignals::HeldSignals() { InterlockedIncrement(&gHeld); }
+
+HeldSignals::~HeldSignals() {
+    if (InterlockedDecrement(&gHeld) == 0 && gPending) ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void ClearLastError() { SetLastError(0); }
+
+std::string LastErrorCause() {
+    switch (GetLastError()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "no space left on the device";
+        case ERROR_FILENAME_EXCED_RANGE: return "the name is too long for the file system";
+        case ERROR_WRITE_PROTECT: return "the device is write-protected";
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return "out of memory";
+        case ERROR_SHARING_VIOLATION: return "another program has the file open";
+        default: return std::string();
+    }
+}
+
+bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+
+}  // namespace strtable

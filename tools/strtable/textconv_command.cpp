@@ -1,0 +1,59 @@
+// textconv: what git shows of a file marked as a table. It never fails, since one failure ends
+// git's whole diff: a table is shown as its strings, other text as it is, anything else as a
+// one-line note.
+#include <memory>
+
+#include <utf8.h>
+
+#include "commands.h"
+#include "export_command.h"
+#include "file_bytes.h"
+#include "output.h"
+#include "table_io.h"
+
+namespace strtable {
+
+namespace {
+
+struct TextconvOptions {
+    std::string file;
+};
+
+int RunTextconv(const TextconvOptions& options) {
+    Table table;
+    std::string reason;
+    if (table.Load(options.file, &reason)) {
+        WriteLines(options.file, table.Views());
+        return kSuccess;
+    }
+    Bytes bytes;
+    std::string readReason;
+    if (table.Path().empty() || !ReadFileBytes(table.Path(), &bytes, &readReason)) {
+        Print("(strtable: " + reason + ")\n");
+    } else if (utf8::is_valid(bytes.begin(), bytes.end())) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    } else {
+        Print("(strtable: " + std::to_string(bytes.size()) + " bytes, neither a string table nor UTF-8 text: " +
+              reason + ")\n");
+    }
+    FinishOutput();
+    return kSuccess;
+}
+
+}  // namespace
+
+void AddTextconvCommand(CLI::App& app, Commands& commands) {
+    auto options = std::make_shared<TextconvOptions>();
+    CLI::App* textconv =
+        app.add_subcommand("textconv", "For git: a table as its strings, other text unchanged; never fails");
+    textconv->add_option("FILE", options->file, "Any file")->required();
+    SetFooter(textconv, "A table prints as export prints it; a file that is not a table but is UTF-8 text prints\n"
+                        "unchanged, and anything else as one line in parentheses saying what it is. The exit status\n"
+                        "is always 0, so one odd file never stops a whole git diff. For readable diffs of tables:\n"
+                        "  git config diff.strtable.textconv \"strtable textconv\"\n"
+                        "  echo '*.txt diff=strtable' >> .gitattributes\n"
+                        "  echo '*.dat -text diff=strtable' >> .gitattributes");
+    commands.push_back({textconv, [options] { return RunTextconv(*options); }});
+}
+
+}  // namespace strtable
