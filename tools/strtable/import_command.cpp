@@ -85,7 +85,7 @@ int RunImport(const ImportOptions& options) {
     if (options.format != "lines") {
         Strings strings;
         if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {
-            ReportError(options.file, "nothing written: " + inputName + " is not a table in " + options.format);
+            ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
         return SaveUnlessEmpty(options.file, inputName, strings);
