@@ -26,10 +26,19 @@ namespace hook {
 
 template <class T>
 struct EntryFunction;
-template <class Fn>
-struct EntryFunction<platform::SEntry<Fn> platform::SCalls::*> {
+template <class Fn, class Table>
+struct EntryFunction<platform::SEntry<Fn> Table::*> {
     typedef Fn Type;
+    typedef Table Owner;
 };
+
+// The process-wide table that holds an entry: the platform's, or the POSIX system calls'.
+template <class Table>
+Table& TableOf();
+template <>
+inline platform::SCalls& TableOf<platform::SCalls>() {
+    return platform::Table();
+}
 
 class COverrideBase {
 public:
@@ -65,7 +74,7 @@ public:
     unsigned Calls() const override { return m_nCalls; }
 
 private:
-    static platform::SEntry<R(A...)>& Slot() { return platform::Table().*Member; }
+    static platform::SEntry<R(A...)>& Slot() { return TableOf<typename EntryFunction<decltype(Member)>::Owner>().*Member; }
 
     static R Trampoline(A... args) {
         Override* pSelf = s_pActive;
