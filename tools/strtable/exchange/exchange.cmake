@@ -2,8 +2,14 @@
 # and STRTABLE_EXCHANGE_LIBRARIES for the tool and its tests. JSON needs only a header; CSV and PO
 # can be left out (a build for a system without libcsv or libgettextpo), and the tool then says so
 # when one is asked for.
-option(STRTABLE_CSV "strtable reads and writes CSV through libcsv" ON)
-option(STRTABLE_PO "strtable reads and writes gettext PO files through libgettextpo" ON)
+# Debian has neither library for mingw-w64: a Windows build leaves both out unless told otherwise.
+if(WIN32)
+  set(STRTABLE_C_FORMATS_DEFAULT OFF)
+else()
+  set(STRTABLE_C_FORMATS_DEFAULT ON)
+endif()
+option(STRTABLE_CSV "strtable reads and writes CSV through libcsv" ${STRTABLE_C_FORMATS_DEFAULT})
+option(STRTABLE_PO "strtable reads and writes gettext PO files through libgettextpo" ${STRTABLE_C_FORMATS_DEFAULT})
 
 find_package(nlohmann_json 3 CONFIG QUIET)
 if(NOT nlohmann_json_FOUND)
