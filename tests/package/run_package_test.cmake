@@ -1,12 +1,5 @@
 # cmake -P script: install, build a host against the install, run it.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -21,10 +14,8 @@ foreach(file include/StringLoader.h lib/libstringloader.so.${VERSION_MAJOR} lib/
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(GLOB versioned ${prefix}/lib/libstringloader.so.*.*.*)
-if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.1
-   OR NOT versioned)
-  message(FATAL_ERROR "libstringloader.so -> .so.1 -> .so.X.Y.Z expected")
+if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.${VERSION_MAJOR})
+  message(FATAL_ERROR "libstringloader.so -> .so.${VERSION_MAJOR} -> .so.${VERSION} expected")
 endif()
 
 # One version everywhere: the CMake package's version file and the pkg-config file.
