@@ -75,7 +75,8 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
         app.add_subcommand("export", "Print the strings one a line, nothing else, or as JSON, CSV or a PO file");
     exported->add_option("FILE", options->file, "String table file (-: standard input)")->required();
     exported->add_option("--format", options->format, "lines (the default), json, csv or po")
-        ->check(FormatValidator());
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
     exported->add_option("--reference", options->reference,
                          "csv, po: the table in the source language (po: each entry's msgid)")
         ->type_name("REF");
