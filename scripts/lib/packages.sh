@@ -27,4 +27,4 @@ ensure_packages() {
 }
 
 # What every POSIX build needs.
-STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config"
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev nlohmann-json3-dev pkg-config"
