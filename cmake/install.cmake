@@ -1,5 +1,6 @@
-# Install rules: the public header, the shared library (versioned, with its SONAME), the static
-# container library hosts link for their own copy, the strtable tool, a CMake package
+# Install rules: the public header, the licence and README, the shared library (versioned, with
+# its SONAME), the static container library hosts link for their own copy, the strtable tool, a
+# CMake package
 # (find_package(StringLoader) giving StringLoader::stringloader, which brings
 # StringLoader::containers along) and a pkg-config file.
 include(GNUInstallDirs)
@@ -11,6 +12,9 @@ set_target_properties(stringloader PROPERTIES EXPORT_NAME stringloader)
 set_target_properties(stringloader_containers PROPERTIES EXPORT_NAME containers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The licence and the manual travel with every install (and the archives built from one).
+set(STRINGLOADER_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/stringloader)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${STRINGLOADER_DOC_DIR})
 install(TARGETS stringloader stringloader_containers EXPORT StringLoaderTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
