@@ -73,10 +73,6 @@ const size_t kIndexes = 4;
 // read is one step.
 const uint32_t kLongestWalk = 32;
 
-// Indexes from this size on are worth large pages: reads at random then miss far less in the
-// processor's address translation.
-const size_t kLargeIndexBytes = size_t(4) << 20;
-
 inline uint32_t Distance(uint32_t a, uint32_t b) { return a < b ? b - a : a - b; }
 
 inline const SLWCHAR* StringOf(const CFixedString* pElement) {
@@ -87,7 +83,8 @@ const SLWCHAR** NewStrings(uint32_t nStrings) {
     if (nStrings > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
     const size_t nBytes = static_cast<size_t>(nStrings) * sizeof(const SLWCHAR*);
     const SLWCHAR** ppStrings = new (std::nothrow) const SLWCHAR*[nStrings];
-    if (ppStrings != nullptr && nBytes >= kLargeIndexBytes) platform::AdviseLargePages(ppStrings, nBytes);
+    // Large pages: reads at random then miss far less in the processor's address translation.
+    if (ppStrings != nullptr) platform::AdviseLargePages(ppStrings, nBytes);
     return ppStrings;
 }
 
