@@ -4,8 +4,9 @@
     fresh_rounds.py BIN_DIR TABLE COUNT ROUNDS [--python PYTHON]
 
 Every round runs each program once, in an order shuffled anew (a fixed seed), so no program
-always follows another. Programs print their own milliseconds for the part they time; the
-"whole" rows are the whole process, timed from here. Prints "Fresh<name>/COUNT milliseconds" (the
+always follows another. Times are processor time (user and system, page faults included), not
+wall time, so that other work on a shared machine does not count: programs print their own for
+the part they time; the "whole" rows are the whole process's, as the kernel counts it. Prints "Fresh<name>/COUNT milliseconds" (the
 median over the rounds) a line; a program that is not there (Qt without qt6-base-dev) is left out.
 """
 import os
@@ -13,7 +14,6 @@ import random
 import statistics
 import subprocess
 import sys
-import time
 
 PYTHON_SPLIT = "import sys; open(sys.argv[1], encoding='utf-16').read().split()"
 
@@ -38,12 +38,15 @@ def jobs(bin_dir, table, python):
 
 
 def run(argv, whole, count):
-    start = time.perf_counter()
-    done = subprocess.run(argv, check=True, stdout=subprocess.PIPE, text=True)
-    elapsed = (time.perf_counter() - start) * 1000.0
+    child = subprocess.Popen(argv, stdout=subprocess.PIPE, text=True)
+    output = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit("%s: exit status %d" % (" ".join(argv), child.returncode))
     if whole:
-        return elapsed
-    ms, strings = done.stdout.split()
+        return (usage.ru_utime + usage.ru_stime) * 1000.0
+    ms, strings = output.split()
     if int(strings) != count:
         sys.exit("%s: %s strings, not %d" % (" ".join(argv), strings, count))
     return float(ms)

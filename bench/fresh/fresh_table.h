@@ -3,14 +3,19 @@
 #ifndef STRINGLOADER_BENCH_FRESH_TABLE_H
 #define STRINGLOADER_BENCH_FRESH_TABLE_H
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 
 namespace fresh {
 
+// The time this thread has run, in the processor or in the kernel for it (page faults included):
+// what a load costs, whatever else the machine is doing meanwhile.
 inline double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // The unit at index of UTF-16LE text, read byte by byte as the library reads it.
