@@ -73,8 +73,23 @@ void ToolTest::TearDown() {
     std::filesystem::remove_all(m_dir, ignored);
 }
 
+namespace {
+
+// The command that runs the tool: STRTABLE_UNDER_TEST, split at each ';', when it is set (the
+// Windows build's strtable.exe under Wine, for one), else the tool this build made.
+std::vector<std::string> ToolCommand() {
+    const char* pCommand = std::getenv("STRTABLE_UNDER_TEST");
+    if (pCommand == nullptr || *pCommand == 0) return {STRTABLE_PATH};
+    std::vector<std::string> command;
+    std::istringstream parts(pCommand);
+    for (std::string part; std::getline(parts, part, ';');) command.push_back(part);
+    return command;
+}
+
+}  // namespace
+
 RunResult ToolTest::Tool(const std::vector<std::string>& args, const std::string& input) const {
-    std::vector<std::string> argv{STRTABLE_PATH};
+    std::vector<std::string> argv = ToolCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input, m_dir);
 }
