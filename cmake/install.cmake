@@ -34,20 +34,31 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/StringLoaderConfigVersion
 install(FILES ${PROJECT_BINARY_DIR}/StringLoaderConfig.cmake ${PROJECT_BINARY_DIR}/StringLoaderConfigVersion.cmake
   DESTINATION ${STRINGLOADER_CMAKE_DIR})
 
-# The .pc file finds its prefix from where it lies, so an install to any prefix is usable.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(STRINGLOADER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  set(STRINGLOADER_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
-else()
-  file(RELATIVE_PATH STRINGLOADER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" STRINGLOADER_PC_TO_PREFIX "${STRINGLOADER_PC_TO_PREFIX}")
-  set(STRINGLOADER_PC_PREFIX "\${pcfiledir}/${STRINGLOADER_PC_TO_PREFIX}")
-  set(STRINGLOADER_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/stringloader)
+
+# pkg-config for POSIX hosts; MinGW hosts take the CMake package.
+if(NOT WIN32)
+  # The .pc file finds its prefix from where it lies, so an install to any prefix is usable.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(STRINGLOADER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    set(STRINGLOADER_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH STRINGLOADER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" STRINGLOADER_PC_TO_PREFIX "${STRINGLOADER_PC_TO_PREFIX}")
+    set(STRINGLOADER_PC_PREFIX "\${pcfiledir}/${STRINGLOADER_PC_TO_PREFIX}")
+    set(STRINGLOADER_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(STRINGLOADER_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+  else()
+    set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(STRINGLOADER_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-else()
-  set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+
+# The SDK archive of a Windows build.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
