@@ -26,5 +26,6 @@ ensure_packages() {
     [ -z "$(missing_packages "$@")" ]
 }
 
-# What every POSIX build needs (acl: setfacl and getfacl, for the tests of a save keeping an ACL).
-STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl"
+# What every POSIX build needs (acl: setfacl and getfacl, for the tests of a save keeping an ACL;
+# the exchange formats' libraries, and gettext and Python's polib, the clients their tests run).
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl nlohmann-json3-dev libcsv-dev libgettextpo-dev gettext python3-polib"

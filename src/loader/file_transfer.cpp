@@ -48,24 +48,24 @@ bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReadWholeFile({nullptr, aNarrow}, pInfo);
+    return ReadWholeFile({nullptr, aNarrow, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReadWholeFile({aPath, nullptr}, pInfo);
+    return ReadWholeFile({aPath, nullptr, platform::kPlatformNT}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReplaceWholeFile({aPath, nullptr}, pInfo);
+    return ReplaceWholeFile({aPath, nullptr, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReplaceWholeFile({nullptr, aNarrow}, pInfo);
+    return ReplaceWholeFile({nullptr, aNarrow, platform::kPlatformNT}, pInfo);
 }

@@ -28,6 +28,7 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
         SetLastError(kErrorNotEnoughMemory);
         return false;
     }
+    pReplacement->nPlatformId = name.nPlatformId;
     SCalls& calls = Table();
     const DWORD share = kFileShareRead | kFileShareWrite;
     const BOOL bBegun =

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "exchange/json_format.h"
 #include "indices.h"
 #include "invisible.h"
 #include "output.h"
@@ -24,13 +25,7 @@ int RunList(const ReadOptions& options) {
     std::string out;
     size_t i = 0;
     if (options.json) {
-        out = "[";
-        for (const CFixedString* pElement : table.Elements()) {
-            if (i++ > 0) out += ',';
-            out += UnitsToJson(Table::TextOf(pElement));
-            if (out.size() > kOutputChunk) Print(&out);
-        }
-        out += "]\n";
+        out = WriteJson(table.Views());
     } else {
         for (const CFixedString* pElement : table.Elements()) {
             out += std::to_string(i++);
