@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "counting_allocator.h"
+#include "table_support.h"
 
 namespace allocation_sweep {
 
@@ -71,6 +73,20 @@ private:
     int64_t m_nLive;
     int m_nParts;
 };
+
+// An armed Save(9) of strings by a new loader of name: no exception, 0 when a request was
+// refused and 9 when none was, no block gained, the list kept. True when one was refused.
+inline bool ArmedSave(const WString& name, const std::vector<WString>& strings, uint64_t n, EFailure failure) {
+    CLoaderHandle loader(name);
+    loader.SetStrings(strings);
+    const SRun run = RunArmed(n, failure, [&] { return loader->Save(9); });
+    const bool bHit = run.m_nFailed != 0;
+    EXPECT_FALSE(run.m_bEscaped);
+    EXPECT_EQ(bHit ? 0u : 9u, run.m_nResult) << "n=" << n;
+    EXPECT_EQ(0, run.m_nNet) << "n=" << n;
+    EXPECT_EQ(strings, Strings(*loader.Get()));
+    return bHit;
+}
 
 }  // namespace allocation_sweep
 

@@ -113,19 +113,9 @@ TEST_F(AllocationSweep, FailedSaveLeavesTheFileUntouched) {
             Sweep(std::string("Save ") + form.m_pName + " " + FamilyLabel(family), [&](uint64_t n, EFailure failure) {
                 m_dir.Put(form.m_pName, old);
                 const CBalance balance;
-                bool bHit = false;
-                {
-                    CLoaderHandle loader(W(form.m_pName));
-                    loader.SetStrings(kTable);
-                    const SRun run = RunArmed(n, failure, [&] { return loader->Save(9); });
-                    bHit = run.m_nFailed != 0;
-                    EXPECT_FALSE(run.m_bEscaped);
-                    EXPECT_EQ(bHit ? 0u : 9u, run.m_nResult) << "n=" << n;
-                    EXPECT_EQ(0, run.m_nNet) << "n=" << n;
-                    EXPECT_EQ(run.m_nResult == 0 ? old : fresh, m_dir.Get(form.m_pName)) << "n=" << n;
-                    EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries()) << "n=" << n;
-                    EXPECT_EQ(kTable, Strings(*loader.Get()));
-                }
+                const bool bHit = ArmedSave(W(form.m_pName), kTable, n, failure);
+                EXPECT_EQ(bHit ? old : fresh, m_dir.Get(form.m_pName)) << "n=" << n;
+                EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries()) << "n=" << n;
                 balance.Check(n);
                 fs::remove(m_dir / form.m_pName);
                 return bHit;

@@ -29,20 +29,11 @@ TEST(PosixAllocationSweep, FailedSaveKeepsTheOldFileAndItsAttributes) {
         dir.Put("names.txt", old);
         ::setxattr(path.c_str(), "user.origin", "editor", 6, 0);
         const CBalance balance;
-        bool bHit = false;
-        {
-            CLoaderHandle loader(W("names.txt"));
-            loader.SetStrings(table);
-            const SRun run = RunArmed(n, failure, [&] { return loader->Save(9); });
-            bHit = run.m_nFailed != 0;
-            EXPECT_FALSE(run.m_bEscaped);
-            EXPECT_EQ(bHit ? 0u : 9u, run.m_nResult) << "n=" << n;
-            EXPECT_EQ(0, run.m_nNet) << "n=" << n;
-            EXPECT_EQ(bHit ? old : TableBytes(table, false), dir.Get("names.txt")) << "n=" << n;
-            char value[16] = {};
-            EXPECT_EQ(6, ::getxattr(path.c_str(), "user.origin", value, sizeof value)) << "n=" << n;
-            EXPECT_EQ(std::vector<std::string>{"names.txt"}, dir.Entries()) << "n=" << n;
-        }
+        const bool bHit = ArmedSave(W("names.txt"), table, n, failure);
+        EXPECT_EQ(bHit ? old : TableBytes(table, false), dir.Get("names.txt")) << "n=" << n;
+        char value[16] = {};
+        EXPECT_EQ(6, ::getxattr(path.c_str(), "user.origin", value, sizeof value)) << "n=" << n;
+        EXPECT_EQ(std::vector<std::string>{"names.txt"}, dir.Entries()) << "n=" << n;
         balance.Check(n);
         return bHit;
     });
