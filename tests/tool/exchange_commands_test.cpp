@@ -55,6 +55,16 @@ TEST_F(ExchangeTest, ExportWithAReferenceAndExcelMark) {
     r = Tool({"export", de, "--format", "csv", "--reference", en, "--excel"});
     EXPECT_EQ(r.out, "\xEF\xBB\xBFindex,string,reference\r\n0,Hallo,Hello\r\n1,OK,OK\r\n");
 
+    // An export never overwrites a table it reads.
+    const std::string before = ReadBytes(en);
+    for (const std::string& out : {de, en}) {
+        r = Tool({"export", de, "--format", "po", "--reference", en, "-o", out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(out + ": nothing written: it is a table being read"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(en), before);
+    EXPECT_EQ(Tool({"count", de}).out, "2\n");
+
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{"export", de, "--format", "json", "--reference", en},
           {"export", de, "--excel"},

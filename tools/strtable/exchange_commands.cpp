@@ -1,6 +1,7 @@
 #include "exchange_commands.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "exchange/csv_format.h"
 #include "exchange/json_format.h"
@@ -60,10 +61,18 @@ bool ReadFormat(const std::string& format, const std::string& inputName, const s
     return read;
 }
 
-bool WriteOutput(const std::string& output, const std::string& bytes) {
+bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths) {
     if (output.empty() || output == "-") {
         Print(bytes);
         return FinishOutput();
+    }
+    for (const std::string& path : readPaths) {
+        std::error_code error;
+        if (std::filesystem::equivalent(std::filesystem::u8path(path), std::filesystem::u8path(output), error) &&
+            !error) {
+            ReportError(output, "nothing written: it is a table being read");
+            return false;
+        }
     }
     std::FILE* pFile = std::fopen(output.c_str(), "wb");
     bool written = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();

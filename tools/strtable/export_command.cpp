@@ -50,20 +50,21 @@ int RunExport(const ExportOptions& options) {
             AppendExact(options.file, i, strings[i], &out);
             out += '\n';
         }
-        return WriteOutput(options.output, out) ? kSuccess : kFailed;
+        return WriteOutput(options.output, out, {table.Path()}) ? kSuccess : kFailed;
     }
-    Strings reference;
+    Table reference;
     if (!options.reference.empty()) {
         if (!LoadOrReport(options.reference, &reference)) return kFailed;
-        if (reference.size() != table.Count())
+        if (reference.Count() != table.Count())
             ReportError(options.file, "holds " + std::to_string(table.Count()) + " strings, the reference " +
-                                          options.reference + " " + std::to_string(reference.size()));
+                                          options.reference + " " + std::to_string(reference.Count()));
     }
+    const Strings referenceStrings = options.reference.empty() ? Strings() : reference.Copy();
     std::string bytes;
-    if (!FormatTable(options.format, options.file, table.Copy(), options.reference.empty() ? nullptr : &reference,
-                     options.excel, &bytes))
+    if (!FormatTable(options.format, options.file, table.Copy(),
+                     options.reference.empty() ? nullptr : &referenceStrings, options.excel, &bytes))
         return kFailed;
-    return WriteOutput(options.output, bytes) ? kSuccess : kFailed;
+    return WriteOutput(options.output, bytes, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
         app.add_subcommand("export", "Print the strings one a line, nothing else, or as JSON, CSV or a PO file");
     exported->add_option("FILE", options->file, "String table file (-: standard input)")->required();
     exported->add_option("--format", options->format, "lines (the default), json, csv or po")
-        ->check(FormatValidator());
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
     exported->add_option("--reference", options->reference,
                          "csv, po: the table in the source language (po: each entry's msgid)")
         ->type_name("REF");

@@ -142,7 +142,8 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     import->add_option("FILE", options->file, "String table file to write")->required();
     import->add_option("INPUT", options->input, "The strings (default or -: standard input)");
     import->add_option("--format", options->format, "lines (the default: one string a line), json, csv or po")
-        ->check(FormatValidator());
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
     import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
                      "po: refuse fuzzy entries instead of taking them and naming each");
     import->add_flag("--split", options->split,

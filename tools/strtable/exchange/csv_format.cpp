@@ -92,8 +92,6 @@ bool IsNamed(const std::string& field, const char* name) {
 
 }  // namespace
 
-bool CsvAvailable() { return true; }
-
 bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
               Problems* pProblems) {
     std::string out = byteOrderMark ? kByteOrderMark : "";

@@ -8,9 +8,6 @@
 
 namespace strtable {
 
-// Whether this build reads and writes CSV.
-bool CsvAvailable();
-
 // A record for each of the table's strings, with the reference's string at the same index as a
 // third column when pReference is given (empty where it holds none). byteOrderMark starts the
 // file with the UTF-8 mark spreadsheets look for. False, writing nothing, when a string holds

@@ -9,8 +9,6 @@ const char kMissing[] = "this strtable was built without CSV (libcsv)";
 
 }  // namespace
 
-bool CsvAvailable() { return false; }
-
 bool WriteCsv(const Strings&, const Strings*, bool, std::string*, Problems* pProblems) {
     pProblems->push_back({0, kMissing});
     return false;

@@ -186,8 +186,6 @@ std::string CharsetProblem(const char* header) {
 
 }  // namespace
 
-bool PoAvailable() { return true; }
-
 bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems) {
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();

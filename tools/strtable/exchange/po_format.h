@@ -9,9 +9,6 @@
 
 namespace strtable {
 
-// Whether this build reads and writes PO files.
-bool PoAvailable();
-
 // The msgid of each entry is the reference's string at its index, or the table's own where there
 // is no reference or it holds no string there; entries run to the longer of the two. tableName
 // goes into the header. False, writing nothing, when a string holds what UTF-8 cannot.

@@ -9,8 +9,6 @@ const char kMissing[] = "this strtable was built without PO files (libgettextpo)
 
 }  // namespace
 
-bool PoAvailable() { return false; }
-
 bool WritePo(const Strings&, const Strings*, const std::string&, std::string*, Problems* pProblems) {
     pProblems->push_back({0, kMissing});
     return false;
