@@ -17,39 +17,39 @@ typedef BOOL(WINAPI* PfnGetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURIT
 typedef BOOL(WINAPI* PfnSetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 typedef BOOL(WINAPI* PfnSetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 
-// advapi32, from the system directory only, looked for once; null where it cannot be had.
-std::atomic<bool> g_advapiLookedFor{false};
+// advapi32, from the system directory only. A failed look-up is not remembered (the next call
+// looks again) and leaves its own error.
 std::atomic<HMODULE> g_advapi{nullptr};
 
 HMODULE Advapi32() {
-    if (g_advapiLookedFor.load(std::memory_order_acquire)) return g_advapi.load(std::memory_order_acquire);
+    HMODULE hModule = g_advapi.load(std::memory_order_acquire);
+    if (hModule != nullptr) return hModule;
     static const char kFileName[] = "\\advapi32.dll";
     char aPath[MAX_PATH];
     const UINT length = Table().GetSystemDirectoryA(aPath, MAX_PATH);
-    HMODULE found = nullptr;
-    if (length > 0 && length + sizeof(kFileName) <= MAX_PATH) {
-        std::memcpy(aPath + length, kFileName, sizeof(kFileName));
-        found = Table().LoadLibraryExA(aPath, nullptr, 0);
+    if (length == 0) return nullptr;
+    if (length + sizeof(kFileName) > MAX_PATH) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
     }
+    std::memcpy(aPath + length, kFileName, sizeof(kFileName));
+    HMODULE found = Table().LoadLibraryExA(aPath, nullptr, 0);
+    if (found == nullptr) return nullptr;
     HMODULE none = nullptr;
     // A second thread that loaded it too holds one more reference; advapi32 stays loaded anyway.
     g_advapi.compare_exchange_strong(none, found, std::memory_order_acq_rel);
-    g_advapiLookedFor.store(true, std::memory_order_release);
     return g_advapi.load(std::memory_order_acquire);
 }
 
-// The function of that name in advapi32, or null (and ERROR_CALL_NOT_IMPLEMENTED as the last
-// error) where the system has none.
+// The function of that name in advapi32, or null with the failed look-up's error.
 template <class Pfn>
 Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
     Pfn found = slot.load(std::memory_order_acquire);
-    if (found == nullptr) {
-        HMODULE hModule = Advapi32();
-        FARPROC proc = hModule == nullptr ? nullptr : Table().GetProcAddress(hModule, pName);
-        found = reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
-        if (found != nullptr) slot.store(found, std::memory_order_release);
-    }
-    if (found == nullptr) ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    if (found != nullptr) return found;
+    HMODULE hModule = Advapi32();
+    FARPROC proc = hModule == nullptr ? nullptr : Table().GetProcAddress(hModule, pName);
+    found = reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
+    if (found != nullptr) slot.store(found, std::memory_order_release);
     return found;
 }
 
@@ -175,7 +175,6 @@ void ForgetSecurityCalls() {
     g_setFileSecurityW.store(nullptr);
     g_setFileSecurityA.store(nullptr);
     g_advapi.store(nullptr);
-    g_advapiLookedFor.store(false);
 }
 
 }  // namespace api

@@ -180,15 +180,15 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
     return FALSE;
 }
 
-// The old file's access control list, put on the temporary. A system without the call, or a
-// volume that keeps no lists, has nothing to carry; any other failure refuses the save, since
-// the new file would otherwise open up what the old one kept closed.
+// The old file's access control list, put on the temporary. A volume that keeps no lists has
+// nothing to carry; any other failure refuses the save, since the new file would otherwise open
+// up what the old one kept closed.
 template <class Char>
 bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
     ::DWORD needed = 0;
     if (!SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) {
         const ::DWORD error = ::GetLastError();
-        if (error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_NOT_SUPPORTED) return true;
+        if (error == ERROR_NOT_SUPPORTED) return true;
         if (error != ERROR_INSUFFICIENT_BUFFER) return false;
     }
     if (needed == 0) return true;
@@ -197,9 +197,9 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    const bool carried =
-        SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, pDescriptor, needed, &needed) &&
-        SNames<Char>::SetSecurity(pTemporary, DACL_SECURITY_INFORMATION, pDescriptor);
+    bool carried = SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, pDescriptor, needed, &needed) &&
+                   SNames<Char>::SetSecurity(pTemporary, DACL_SECURITY_INFORMATION, pDescriptor);
+    if (!carried && ::GetLastError() == ERROR_NOT_SUPPORTED) carried = true;
     delete[] pDescriptor;
     return carried;
 }
@@ -207,11 +207,11 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
 // What the NT family keeps of an existing target: its attributes and its access control list.
 // ERROR_FILE_NOT_FOUND from the first query: there is no old file, and nothing to keep.
 template <class Char>
-bool CarryOver(const Char* pTarget, const Char* pTemporary, bool bSecurity) {
+bool CarryOver(const Char* pTarget, const Char* pTemporary) {
     const ::DWORD old = SNames<Char>::Attributes(pTarget);
     if (old == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     if (!SNames<Char>::SetAttributes(pTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return false;
-    return !bSecurity || CarrySecurity(pTarget, pTemporary);
+    return CarrySecurity(pTarget, pTemporary);
 }
 
 template <class Char>
@@ -220,7 +220,7 @@ BOOL MoveOverOnNT(const SReplacement& replacement) {
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-    if (!CarryOver(aTarget, aTemporary, true)) return FALSE;
+    if (!CarryOver(aTarget, aTemporary)) return FALSE;
     return SNames<Char>::MoveOver(aTemporary, aTarget);
 }
 

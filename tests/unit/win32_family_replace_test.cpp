@@ -3,6 +3,8 @@
 // attributes.
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -244,5 +246,56 @@ TEST(Win32Replace, NewFileKeepsTheOldFilesAttributes) {
                 EXPECT_TRUE(Others(scratch, L"names.txt").empty());
             }
         }
+    }
+}
+
+namespace {
+
+// The file's access control list as text, or "<none>".
+std::wstring AccessList(const std::wstring& path) {
+    DWORD needed = 0;
+    GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<char> descriptor(needed == 0 ? 1 : needed);
+    LPWSTR pText = nullptr;
+    if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &pText, nullptr)) {
+        return L"<none>";
+    }
+    std::wstring text(pText);
+    LocalFree(pText);
+    return text;
+}
+
+bool SetAccessList(const std::wstring& path, const wchar_t* pText) {
+    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(pText, SDDL_REVISION_1, &pDescriptor, nullptr)) {
+        return false;
+    }
+    const BOOL bSet = SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, pDescriptor);
+    LocalFree(pDescriptor);
+    return bSet != 0;
+}
+
+}  // namespace
+
+// The NT family's new file has the old one's access list, not the one a new file gets. Wine
+// keeps a list as the file's POSIX permission bits, so a list that lets everyone write (a new
+// file's lets them read) shows the difference.
+TEST(Win32Replace, NewFileKeepsTheOldFilesAccessList) {
+    for (bool bWide : {true, false}) {
+        SCOPED_TRACE(FormLabel(bWide));
+        CScratchDirectory scratch;
+        const std::wstring fresh = scratch.File(L"fresh.txt");
+        const std::wstring path = scratch.File(L"names.txt");
+        ASSERT_TRUE(WriteWholeFile(fresh, ""));
+        ASSERT_TRUE(WriteWholeFile(path, OldBytes()));
+        ASSERT_TRUE(SetAccessList(path, L"D:(A;;FA;;;WD)"));
+        const std::wstring old = AccessList(path);
+        ASSERT_NE(AccessList(fresh), old);
+
+        ASSERT_TRUE(CTransfer(path, bWide, platform::kPlatformNT).Save(NewBytes()));
+        EXPECT_EQ(NewBytes(), ReadWholeFile(path));
+        EXPECT_EQ(old, AccessList(path));
     }
 }
