@@ -1,5 +1,6 @@
-# Install rules: the public header, the shared library (versioned, with its SONAME), the static
-# container library hosts link for their own copy, the strtable tool, a CMake package
+# Install rules: the public header, the licence and README, the shared library (versioned, with
+# its SONAME), the static container library hosts link for their own copy, the strtable tool
+# with its manual page and bash completion, a CMake package
 # (find_package(StringLoader) giving StringLoader::stringloader, which brings
 # StringLoader::containers along) and a pkg-config file.
 include(GNUInstallDirs)
@@ -11,6 +12,9 @@ set_target_properties(stringloader PROPERTIES EXPORT_NAME stringloader)
 set_target_properties(stringloader_containers PROPERTIES EXPORT_NAME containers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The licence and the manual travel with every install (and the archives built from one).
+set(STRINGLOADER_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/stringloader)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${STRINGLOADER_DOC_DIR})
 install(TARGETS stringloader stringloader_containers EXPORT StringLoaderTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -24,6 +28,24 @@ if(TARGET strtable)
     set_target_properties(strtable PROPERTIES INSTALL_RPATH "$ORIGIN/${STRINGLOADER_BIN_TO_LIB}")
   endif()
   install(TARGETS strtable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page and bash completion, on POSIX (a Windows console has neither).
+  if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The completion where Debian's bash-completion looks, under the
+    # install prefix (~/.local/share/bash-completion/completions is searched as well).
+    set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    find_package(PkgConfig QUIET)
+    if(PKG_CONFIG_FOUND)
+      pkg_get_variable(STRINGLOADER_BASH_COMPLETION_PREFIX bash-completion prefix)
+      pkg_get_variable(STRINGLOADER_BASH_COMPLETIONS bash-completion completionsdir)
+      if(STRINGLOADER_BASH_COMPLETION_PREFIX AND STRINGLOADER_BASH_COMPLETIONS MATCHES
+         "^${STRINGLOADER_BASH_COMPLETION_PREFIX}/(.+)$")
+        set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_MATCH_1})
+      endif()
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.bash-completion
+      DESTINATION ${STRINGLOADER_COMPLETIONS_DIR} RENAME strtable)
+  endif()
 endif()
 
 install(EXPORT StringLoaderTargets NAMESPACE StringLoader:: DESTINATION ${STRINGLOADER_CMAKE_DIR})
@@ -33,9 +55,6 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/StringLoaderConfigVersion
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/StringLoaderConfig.cmake ${PROJECT_BINARY_DIR}/StringLoaderConfigVersion.cmake
   DESTINATION ${STRINGLOADER_CMAKE_DIR})
-
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/stringloader)
 
 # pkg-config for POSIX hosts; MinGW hosts take the CMake package.
 if(NOT WIN32)

@@ -3,14 +3,14 @@
 #ifndef STRINGLOADER_FUZZ_SUPPORT_H
 #define STRINGLOADER_FUZZ_SUPPORT_H
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "loader/encoded_string_loader.h"
@@ -83,10 +83,14 @@ public:
 
 private:
     CFuzzFolder() {
-        const char* pBase = std::getenv("TMPDIR");
-        std::string pattern = std::string(pBase != nullptr && *pBase != 0 ? pBase : "/tmp") + "/strtable-fuzz-XXXXXX";
-        FUZZ_REQUIRE(::mkdtemp(&pattern[0]) != nullptr);
-        m_path = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() / ("strtable-fuzz-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) m_path = candidate;
+        }
+        FUZZ_REQUIRE(!m_path.empty());
         const std::u16string units = m_path.u16string();
         CStringLoader::SetDefaultDirectory(WString(units.begin(), units.end()).c_str());
     }

@@ -3,8 +3,10 @@
 #include <new>
 
 #include "StringLoader.h"
+#include "string_lookup.h"
 #include "memory_buffer.h"
 #include "table_format.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 namespace {
@@ -39,9 +41,13 @@ void DestroyAll(CStringList::Chain& chain) {
 bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLength) {
     // Text and strings share the host's unit order, little-endian on every target.
     CFixedString* pString =
-        new (std::nothrow) CFixedString(reinterpret_cast<const SLWCHAR*>(pUnits), nLength);
+        memory::New<CFixedString>(reinterpret_cast<const SLWCHAR*>(pUnits), nLength);
     if (pString == nullptr) return false;
     if (pString->m_pString == nullptr) {
+        delete pString;
+        return false;
+    }
+    if (memory::IsNodeRefused()) {
         delete pString;
         return false;
     }
@@ -60,6 +66,7 @@ bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLeng
 using namespace stringloader;
 
 bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo* pInfo) {
+    string_lookup::ReleaseStale();
     if (pInfo == nullptr || pInfo->pBuffer == nullptr || pInfo->nSize <= kMarkBytes) return false;
     return pInfo->pBuffer[0] == kMarkLow && pInfo->pBuffer[1] == kMarkHigh;
 }

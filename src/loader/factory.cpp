@@ -1,18 +1,21 @@
 #include <new>
 #include <string>
 
+#include "string_lookup.h"
 #include "encoded_string_loader.h"
 #include "table_format.h"
 #include "text_string_loader.h"
+#include "memory/allocation.h"
 
 using namespace stringloader;
 
 CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
+    string_lookup::ReleaseStale();
     if (pFileName == nullptr) return nullptr;
     const SLWCHAR* const pEnd = pFileName + std::char_traits<SLWCHAR>::length(pFileName);
     CStringLoader* pLoader = format::HasTextExtension(pFileName, pEnd)
-                                 ? static_cast<CStringLoader*>(new (std::nothrow) CTextStringLoader(pFileName))
-                                 : new (std::nothrow) CEncodedStringLoader(pFileName);
+                                 ? static_cast<CStringLoader*>(memory::New<CTextStringLoader>(pFileName))
+                                 : memory::New<CEncodedStringLoader>(pFileName);
     if (pLoader == nullptr) return nullptr;
     // Out of memory for its name or its list: a loader that could never load is not handed out.
     const bool bWhole = pLoader->m_pFileName != nullptr && pLoader->m_pFileName->m_pString != nullptr &&
@@ -22,7 +25,10 @@ CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
 }
 
 void CStringLoader::DestroyStringLoader(CStringLoader** ppLoader) {
-    if (ppLoader == nullptr) return;
-    delete *ppLoader;
+    if (ppLoader == nullptr) {
+        string_lookup::ReleaseStale();
+        return;
+    }
+    delete *ppLoader;  // the destructor releases this thread's index of its list
     *ppLoader = nullptr;
 }

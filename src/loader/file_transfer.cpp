@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "loader/string_lookup.h"
 #include "platform/platform.h"
 #include "table_format.h"
 #include "transfer_path.h"
@@ -8,6 +9,7 @@
 using namespace stringloader;
 
 uint32_t CStringLoader::GetOSFlatformID() {
+    string_lookup::ReleaseStale();
     platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
@@ -17,6 +19,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
+    string_lookup::ReleaseStale();
     return format::IsDriveLetterPath(pName);
 }
 
@@ -48,24 +51,24 @@ bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReadWholeFile({nullptr, aNarrow}, pInfo);
+    return ReadWholeFile({nullptr, aNarrow, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReadWholeFile({aPath, nullptr}, pInfo);
+    return ReadWholeFile({aPath, nullptr, platform::kPlatformNT}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
-    return ReplaceWholeFile({aPath, nullptr}, pInfo);
+    return ReplaceWholeFile({aPath, nullptr, platform::kPlatformWindows}, pInfo);
 }
 
 bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
     char aNarrow[kNarrowPathBytes];
     if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReplaceWholeFile({nullptr, aNarrow}, pInfo);
+    return ReplaceWholeFile({nullptr, aNarrow, platform::kPlatformNT}, pInfo);
 }

@@ -6,10 +6,11 @@
 
 namespace stringloader {
 
-// Exactly one of the two is set.
+// Exactly one of the two names is set.
 struct STransferName {
     const SLWCHAR* pWide;
     const char* pNarrow;
+    uint32_t nPlatformId;  // the family whose calls the transfer may use
 };
 
 // Opens the file for reading and reads it whole into a new buffer in pInfo. A file that does

@@ -78,6 +78,7 @@ constexpr size_t kNativePathBytes = 8192;
 // A file being replaced: the new bytes go to a temporary file beside the target, which is then
 // moved over it. Paths are in the platform's native form.
 struct SReplacement {
+    DWORD nPlatformId = kPlatformNT;      // in: the family whose calls the replace may use
     HANDLE hFile;                         // the temporary file, open for writing
     char aTarget[kNativePathBytes];       // the file replaced, links resolved
     char aTemporary[kNativePathBytes];    // its temporary sibling

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "posix_calls.h"
 #include "posix_support.h"
 
 namespace stringloader {
@@ -18,14 +19,6 @@ using posix::SetLastErrorFromErrno;
 
 // Larger requests are split: read and write may not take a count past SSIZE_MAX.
 constexpr DWORD kChunkBytes = 1u << 30;
-
-int OpenRetrying(const char* pPath, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(pPath, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 // Never blocks: a FIFO opens without waiting for its other end and is refused on read.
 HANDLE OpenNative(const char* pPath, DWORD access, DWORD disposition) {
@@ -51,27 +44,27 @@ HANDLE OpenNative(const char* pPath, DWORD access, DWORD disposition) {
     DWORD successError = kErrorSuccess;
     if (bTruncate) {
         // CREATE_ALWAYS reports ERROR_ALREADY_EXISTS when it replaced a file.
-        fd = OpenRetrying(pPath, flags | O_EXCL, 0666);
+        fd = posix::Open(pPath, flags | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST) {
-            fd = OpenRetrying(pPath, flags | O_TRUNC, 0666);
+            fd = posix::Open(pPath, flags | O_TRUNC, 0666);
             successError = kErrorAlreadyExists;
         }
     } else {
-        fd = OpenRetrying(pPath, flags, 0666);
+        fd = posix::Open(pPath, flags, 0666);
     }
     if (fd < 0) {
         SetLastErrorFromErrno(errno, kErrorAccessDenied);
         return InvalidHandle();
     }
     struct stat status;
-    if (::fstat(fd, &status) != 0) {
+    if (posix::Fstat(fd, &status) != 0) {
         const int error = errno;
-        ::close(fd);
+        posix::Close(fd);
         SetLastErrorFromErrno(error, kErrorAccessDenied);
         return InvalidHandle();
     }
     if (S_ISDIR(status.st_mode)) {
-        ::close(fd);
+        posix::Close(fd);
         SetLastError(kErrorAccessDenied);
         return InvalidHandle();
     }
@@ -107,7 +100,7 @@ DWORD DefaultGetFileSize(HANDLE hFile, DWORD* pHigh) {
     const int fd = CheckedFd(hFile);
     if (fd < 0) return kInvalidFileSize;
     struct stat status;
-    if (::fstat(fd, &status) != 0) {
+    if (posix::Fstat(fd, &status) != 0) {
         SetLastErrorFromErrno(errno, kErrorReadFault);
         return kInvalidFileSize;
     }
@@ -127,7 +120,7 @@ BOOL DefaultReadFile(HANDLE hFile, void* pBuffer, DWORD toRead, DWORD* pRead, vo
     const int fd = CheckedFd(hFile);
     if (fd < 0) return 0;
     struct stat status;
-    if (::fstat(fd, &status) != 0) {
+    if (posix::Fstat(fd, &status) != 0) {
         SetLastErrorFromErrno(errno, kErrorReadFault);
         return 0;
     }
@@ -139,9 +132,8 @@ BOOL DefaultReadFile(HANDLE hFile, void* pBuffer, DWORD toRead, DWORD* pRead, vo
     DWORD done = 0;
     while (done < toRead) {
         const DWORD chunk = toRead - done < kChunkBytes ? toRead - done : kChunkBytes;
-        const ssize_t n = ::read(fd, p + done, chunk);
+        const ssize_t n = posix::Read(fd, p + done, chunk);
         if (n < 0) {
-            if (errno == EINTR) continue;
             if (pRead != nullptr) *pRead = done;
             SetLastErrorFromErrno(errno, kErrorReadFault);
             return 0;
@@ -165,8 +157,7 @@ BOOL DefaultWriteFile(HANDLE hFile, const void* pBuffer, DWORD toWrite, DWORD* p
     DWORD done = 0;
     while (done < toWrite) {
         const DWORD chunk = toWrite - done < kChunkBytes ? toWrite - done : kChunkBytes;
-        const ssize_t n = ::write(fd, p + done, chunk);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::Write(fd, p + done, chunk);
         if (n <= 0) {
             if (pWritten != nullptr) *pWritten = done;
             SetLastErrorFromErrno(n < 0 ? errno : EIO, kErrorWriteFault);
@@ -181,8 +172,8 @@ BOOL DefaultWriteFile(HANDLE hFile, const void* pBuffer, DWORD toWrite, DWORD* p
 BOOL DefaultCloseHandle(HANDLE hFile) {
     const int fd = CheckedFd(hFile);
     if (fd < 0) return 0;
-    // The descriptor is gone even when close is interrupted; retrying could close another.
-    if (::close(fd) == 0 || errno == EINTR) return 1;
+    // The descriptor is gone even when close is interrupted.
+    if (posix::Close(fd) == 0 || errno == EINTR) return 1;
     SetLastErrorFromErrno(errno, kErrorWriteFault);
     return 0;
 }
@@ -190,9 +181,7 @@ BOOL DefaultCloseHandle(HANDLE hFile) {
 BOOL DefaultFlushFileBuffers(HANDLE hFile) {
     const int fd = CheckedFd(hFile);
     if (fd < 0) return 0;
-    // Not retried: after a failed fsync the kernel may have dropped the dirty pages, and a
-    // second call would report success for data that never reached the disk.
-    if (::fsync(fd) == 0) return 1;
+    if (posix::Fsync(fd) == 0) return 1;
     SetLastErrorFromErrno(errno, kErrorWriteFault);
     return 0;
 }

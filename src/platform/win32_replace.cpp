@@ -1,15 +1,24 @@
 // Replacing a file on Windows: the new bytes go to a temporary sibling, created exclusively with
-// the write's own access, sharing and attributes, which is then moved over the target in one
-// step. A wide target is opened through the resolved CreateFileW, a narrow one through
-// CreateFileA, so each family keeps the name form its write variant hands over.
+// the write's own access, sharing and attributes. A wide target is opened through the resolved
+// CreateFileW, a narrow one through CreateFileA, so each family keeps the name form its write
+// variant hands over.
+//
+// The NT family then gives the temporary the old file's attributes and access control list and
+// moves it over the target in one step. The 9x family has no such move (its MoveFileEx is a stub
+// that fails), so it moves the old file to a backup name, moves the temporary into place and
+// deletes the backup, moving the backup back if the second move fails: at every moment the old
+// or the new table is under the target's name or the backup's. Its wide calls are the Unicode
+// layer's, as CreateFileW is.
 #include <windows.h>
 
 #include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
+#include "memory/allocation.h"
 #include "platform.h"
-#include "win32_unicode_layer.h"
+#include "win32_api.h"
 
 namespace stringloader {
 namespace platform {
@@ -22,7 +31,15 @@ constexpr char kKindNarrow = 'A';
 constexpr char kKindWide = 'W';
 constexpr size_t kPathOffset = 4;
 constexpr size_t kSuffixUnits = 13;  // "~" 8 hex digits ".tmp"
+constexpr size_t kExtensionUnits = 4;  // ".tmp", ".bak"
 constexpr int kNameAttempts = 64;
+constexpr size_t kNarrowUnits = kNativePathBytes - kPathOffset;
+constexpr size_t kWideUnits = (kNativePathBytes - kPathOffset) / sizeof(WCHAR);
+
+// What the new file takes over from the old one. Read-only targets are refused before this,
+// and the new content is not backed up yet, so it is marked for archiving whatever the old was.
+constexpr ::DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::atomic<unsigned> g_nameCounter{0};
 
@@ -33,21 +50,50 @@ template <>
 struct SNames<char> {
     static constexpr char kKind = kKindNarrow;
     static size_t Length(const char* p) { return std::strlen(p); }
-    static HANDLE Open(const char* pName, DWORD access, DWORD share, DWORD disposition,
-                       DWORD attributes) {
-        return ::CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
+    static HANDLE Open(const char* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
+        return win32::api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
+    static ::DWORD Attributes(const char* pName) { return win32::api::Table().GetFileAttributesA(pName); }
+    static BOOL SetAttributes(const char* pName, ::DWORD attributes) {
+        return win32::api::Table().SetFileAttributesA(pName, attributes);
+    }
+    static BOOL GetSecurity(const char* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
+                            LPDWORD pNeeded) {
+        return win32::api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
+    }
+    static BOOL SetSecurity(const char* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
+        return win32::api::Table().SetFileSecurityA(pName, given, p);
+    }
+    static BOOL MoveOver(const char* pExisting, const char* pNew) {
+        return win32::api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    static BOOL Move(const char* pExisting, const char* pNew) { return win32::api::Table().MoveFileA(pExisting, pNew); }
+    static BOOL Delete(const char* pName) { return win32::api::Table().DeleteFileA(pName); }
 };
 
 template <>
 struct SNames<WCHAR> {
     static constexpr char kKind = kKindWide;
     static size_t Length(const WCHAR* p) { return std::wcslen(p); }
-    static HANDLE Open(const WCHAR* pName, DWORD access, DWORD share, DWORD disposition,
-                       DWORD attributes) {
-        return win32::ResolvedCreateFileW()(pName, access, share, nullptr, disposition, attributes,
-                                            nullptr);
+    static HANDLE Open(const WCHAR* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
+        return win32::api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
+    static ::DWORD Attributes(const WCHAR* pName) { return win32::api::Table().GetFileAttributesW(pName); }
+    static BOOL SetAttributes(const WCHAR* pName, ::DWORD attributes) {
+        return win32::api::Table().SetFileAttributesW(pName, attributes);
+    }
+    static BOOL GetSecurity(const WCHAR* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
+                            LPDWORD pNeeded) {
+        return win32::api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
+    }
+    static BOOL SetSecurity(const WCHAR* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
+        return win32::api::Table().SetFileSecurityW(pName, given, p);
+    }
+    static BOOL MoveOver(const WCHAR* pExisting, const WCHAR* pNew) {
+        return win32::api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return win32::api::Table().MoveFileW(pExisting, pNew); }
+    static BOOL Delete(const WCHAR* pName) { return win32::api::Table().DeleteFileW(pName); }
 };
 
 template <class Char>
@@ -75,22 +121,29 @@ void AppendSuffix(Char* pEnd, unsigned value) {
 // An existing target must open for writing as the write would open it, and be a disk file:
 // a directory, a device, a pipe, a read-only file or one locked by another process is refused.
 template <class Char>
-bool TargetMayBeReplaced(const Char* pTarget, DWORD access, DWORD share, DWORD attributes) {
+bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes) {
     HANDLE hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
     if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
-    bool replaceable = ::GetFileType(hTarget) == FILE_TYPE_DISK &&
-                       ::GetFileInformationByHandle(hTarget, &information) &&
-                       (information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-    ::CloseHandle(hTarget);
-    if (!replaceable) ::SetLastError(ERROR_ACCESS_DENIED);
+    win32::api::SCalls& calls = win32::api::Table();
+    ::DWORD error = ERROR_ACCESS_DENIED;
+    bool replaceable = false;
+    ::SetLastError(NO_ERROR);  // a type other than a disk file's is no failure of the query
+    if (calls.GetFileType(hTarget) != FILE_TYPE_DISK) {
+        if (::GetLastError() != NO_ERROR) error = ::GetLastError();
+    } else if (!calls.GetFileInformationByHandle(hTarget, &information)) {
+        error = ::GetLastError();
+    } else {
+        replaceable = (information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    }
+    calls.CloseHandle(hTarget);
+    if (!replaceable) ::SetLastError(error);
     return replaceable;
 }
 
 template <class Char>
-BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                  SReplacement* pReplacement) {
+BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes, SReplacement* pReplacement) {
     if (pTarget == nullptr || pReplacement == nullptr) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -128,6 +181,89 @@ BOOL BeginReplace(const Char* pTarget, DWORD access, DWORD share, DWORD attribut
     return FALSE;
 }
 
+// The old file's access control list, put on the temporary. A volume that keeps no lists has
+// nothing to carry; any other failure refuses the save, since the new file would otherwise open
+// up what the old one kept closed.
+template <class Char>
+bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
+    ::DWORD needed = 0;
+    if (!SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, nullptr, 0, &needed)) {
+        const ::DWORD error = ::GetLastError();
+        if (error == ERROR_NOT_SUPPORTED) return true;
+        if (error != ERROR_INSUFFICIENT_BUFFER) return false;
+    }
+    if (needed == 0) return true;
+    uint8_t* pDescriptor = memory::NewArray<uint8_t>(needed);
+    if (pDescriptor == nullptr) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    bool carried = SNames<Char>::GetSecurity(pTarget, DACL_SECURITY_INFORMATION, pDescriptor, needed, &needed) &&
+                   SNames<Char>::SetSecurity(pTemporary, DACL_SECURITY_INFORMATION, pDescriptor);
+    if (!carried && ::GetLastError() == ERROR_NOT_SUPPORTED) carried = true;
+    delete[] pDescriptor;
+    return carried;
+}
+
+// What the NT family keeps of an existing target: its attributes and its access control list.
+// ERROR_FILE_NOT_FOUND from the first query: there is no old file, and nothing to keep.
+template <class Char>
+bool CarryOver(const Char* pTarget, const Char* pTemporary) {
+    const ::DWORD old = SNames<Char>::Attributes(pTarget);
+    if (old == INVALID_FILE_ATTRIBUTES) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!SNames<Char>::SetAttributes(pTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return false;
+    return CarrySecurity(pTarget, pTemporary);
+}
+
+template <class Char>
+BOOL MoveOverOnNT(const SReplacement& replacement) {
+    Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    LoadPath(replacement.aTemporary, aTemporary);
+    LoadPath(replacement.aTarget, aTarget);
+    if (!CarryOver(aTarget, aTemporary)) return FALSE;
+    return SNames<Char>::MoveOver(aTemporary, aTarget);
+}
+
+// The backup's name: the temporary's, with ".bak" for ".tmp", so a crashed save's two files
+// are found side by side.
+template <class Char>
+void BackupName(const Char* pTemporary, Char* pBackup) {
+    const size_t units = SNames<Char>::Length(pTemporary);
+    std::memcpy(pBackup, pTemporary, (units - kExtensionUnits) * sizeof(Char));
+    Char* pEnd = pBackup + units - kExtensionUnits;
+    for (const char* p = ".bak"; *p != 0; ++p) *pEnd++ = static_cast<Char>(*p);
+    *pEnd = 0;
+}
+
+template <class Char>
+BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
+    Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    Char aBackup[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    LoadPath(replacement.aTemporary, aTemporary);
+    LoadPath(replacement.aTarget, aTarget);
+
+    const ::DWORD old = SNames<Char>::Attributes(aTarget);
+    if (old == INVALID_FILE_ATTRIBUTES) {
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+        return SNames<Char>::Move(aTemporary, aTarget);  // no old file: one move
+    }
+    if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
+    BackupName(aTemporary, aBackup);
+    if (!SNames<Char>::Move(aTarget, aBackup)) return FALSE;
+    if (!SNames<Char>::Move(aTemporary, aTarget)) {
+        const ::DWORD error = ::GetLastError();
+        SNames<Char>::Move(aBackup, aTarget);
+        ::SetLastError(error);
+        return FALSE;
+    }
+    // The new table is in place; a backup that will not go leaves the old table beside it.
+    SNames<Char>::Delete(aBackup);
+    ::SetLastError(NO_ERROR);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
@@ -141,38 +277,28 @@ BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD 
 }
 
 BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
-    const ::DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
-        WCHAR aTemporary[(kNativePathBytes - kPathOffset) / sizeof(WCHAR)];
-        WCHAR aTarget[(kNativePathBytes - kPathOffset) / sizeof(WCHAR)];
-        LoadPath(pReplacement->aTemporary, aTemporary);
-        LoadPath(pReplacement->aTarget, aTarget);
-        return ::MoveFileExW(aTemporary, aTarget, flags);
-    }
-    if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindNarrow) {
-        char aTemporary[kNativePathBytes - kPathOffset];
-        char aTarget[kNativePathBytes - kPathOffset];
-        LoadPath(pReplacement->aTemporary, aTemporary);
-        LoadPath(pReplacement->aTarget, aTarget);
-        return ::MoveFileExA(aTemporary, aTarget, flags);
-    }
+    const char kind = pReplacement == nullptr ? 0 : pReplacement->aTemporary[0];
+    const bool bNT = kind != 0 && pReplacement->nPlatformId == kPlatformNT;
+    if (kind == kKindNarrow) return bNT ? MoveOverOnNT<char>(*pReplacement) : MoveIntoPlaceOn9x<char>(*pReplacement);
+    if (kind == kKindWide) return bNT ? MoveOverOnNT<WCHAR>(*pReplacement) : MoveIntoPlaceOn9x<WCHAR>(*pReplacement);
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
-// MOVEFILE_WRITE_THROUGH has already put the directory entry on disk.
+// MOVEFILE_WRITE_THROUGH has already put the directory entry on disk; the 9x family's moves
+// leave it to the system.
 BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
 
 BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
-        WCHAR aTemporary[(kNativePathBytes - kPathOffset) / sizeof(WCHAR)];
+        WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return ::DeleteFileW(aTemporary);
+        return win32::api::Table().DeleteFileW(aTemporary);
     }
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindNarrow) {
-        char aTemporary[kNativePathBytes - kPathOffset];
+        char aTemporary[kNarrowUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return ::DeleteFileA(aTemporary);
+        return win32::api::Table().DeleteFileA(aTemporary);
     }
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -1,5 +1,7 @@
 #include "win32_unicode_layer.h"
 
+#include "win32_api.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -16,6 +18,10 @@ const char kLayerFileName[] = "unicows.dll";
 std::atomic<PfnCreateFileW> g_createFileW{nullptr};
 std::atomic<PfnGetVersionExW> g_getVersionExW{nullptr};
 std::atomic<PfnWideCharToMultiByte> g_wideCharToMultiByte{nullptr};
+std::atomic<PfnMoveFileW> g_moveFileW{nullptr};
+std::atomic<PfnDeleteFileW> g_deleteFileW{nullptr};
+std::atomic<PfnGetFileAttributesW> g_getFileAttributesW{nullptr};
+std::atomic<PfnSetFileAttributesW> g_setFileAttributesW{nullptr};
 
 std::atomic<bool> g_layerLookedFor{false};
 std::atomic<HMODULE> g_layer{nullptr};
@@ -29,12 +35,32 @@ struct SDirectoryOverride {
 SDirectoryOverride g_applicationDirectory = {false, {0}};
 SDirectoryOverride g_systemDirectory = {false, {0}};
 
-HANDLE WINAPI MissingCreateFileW(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
+HANDLE WINAPI MissingCreateFileW(LPCWSTR, ::DWORD, ::DWORD, LPSECURITY_ATTRIBUTES, ::DWORD, ::DWORD, HANDLE) {
     ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return INVALID_HANDLE_VALUE;
 }
 
 BOOL WINAPI MissingGetVersionExW(LPOSVERSIONINFOW) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+BOOL WINAPI MissingMoveFileW(LPCWSTR, LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+BOOL WINAPI MissingDeleteFileW(LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+::DWORD WINAPI MissingGetFileAttributesW(LPCWSTR) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL WINAPI MissingSetFileAttributesW(LPCWSTR, ::DWORD) {
     ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return FALSE;
 }
@@ -66,7 +92,7 @@ bool ApplicationDirectory(char (&aDirectory)[MAX_PATH]) {
         std::memcpy(aDirectory, g_applicationDirectory.m_aPath, MAX_PATH);
     } else {
         // The wide query is not there on the 9x family.
-        DWORD length = ::GetModuleFileNameA(nullptr, aDirectory, MAX_PATH);
+        ::DWORD length = api::Table().GetModuleFileNameA(nullptr, aDirectory, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return false;
         aDirectory[DirectoryLength(aDirectory)] = 0;
     }
@@ -77,7 +103,7 @@ bool SystemDirectory(char (&aDirectory)[MAX_PATH]) {
     if (g_systemDirectory.m_bSet) {
         std::memcpy(aDirectory, g_systemDirectory.m_aPath, MAX_PATH);
     } else {
-        UINT length = ::GetSystemDirectoryA(aDirectory, MAX_PATH);
+        UINT length = api::Table().GetSystemDirectoryA(aDirectory, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return false;
     }
     return aDirectory[0] != 0;
@@ -92,7 +118,7 @@ HMODULE LoadLayerFrom(const char (&aDirectory)[MAX_PATH]) {
     if (!separated) aPath[length++] = '\\';
     std::memcpy(aPath + length, kLayerFileName, sizeof(kLayerFileName));
     // A full path is never searched for; the layer's own imports are looked for beside it first.
-    return ::LoadLibraryExA(aPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return api::Table().LoadLibraryExA(aPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 HMODULE Layer() {
@@ -116,7 +142,7 @@ Pfn Resolve(std::atomic<Pfn>& slot, const char* pName, Pfn system, Pfn missing) 
     Pfn found = system;
     if (IsWindows9xFamily()) {
         HMODULE layer = Layer();
-        FARPROC proc = layer == nullptr ? nullptr : ::GetProcAddress(layer, pName);
+        FARPROC proc = layer == nullptr ? nullptr : api::Table().GetProcAddress(layer, pName);
         found = proc == nullptr ? missing : reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
     }
     Pfn none = nullptr;
@@ -150,6 +176,24 @@ PfnWideCharToMultiByte ResolvedWideCharToMultiByte() {
                                            &::WideCharToMultiByte, &::WideCharToMultiByte);
 }
 
+PfnMoveFileW ResolvedMoveFileW() {
+    return Resolve<PfnMoveFileW>(g_moveFileW, "MoveFileW", &::MoveFileW, &MissingMoveFileW);
+}
+
+PfnDeleteFileW ResolvedDeleteFileW() {
+    return Resolve<PfnDeleteFileW>(g_deleteFileW, "DeleteFileW", &::DeleteFileW, &MissingDeleteFileW);
+}
+
+PfnGetFileAttributesW ResolvedGetFileAttributesW() {
+    return Resolve<PfnGetFileAttributesW>(g_getFileAttributesW, "GetFileAttributesW", &::GetFileAttributesW,
+                                          &MissingGetFileAttributesW);
+}
+
+PfnSetFileAttributesW ResolvedSetFileAttributesW() {
+    return Resolve<PfnSetFileAttributesW>(g_setFileAttributesW, "SetFileAttributesW", &::SetFileAttributesW,
+                                          &MissingSetFileAttributesW);
+}
+
 namespace test {
 
 void ForceFamily(EFamily family) { g_forcedFamily = family; }
@@ -163,6 +207,10 @@ void Reset() {
     g_createFileW.store(nullptr);
     g_getVersionExW.store(nullptr);
     g_wideCharToMultiByte.store(nullptr);
+    g_moveFileW.store(nullptr);
+    g_deleteFileW.store(nullptr);
+    g_getFileAttributesW.store(nullptr);
+    g_setFileAttributesW.store(nullptr);
     HMODULE layer = g_layer.exchange(nullptr);
     if (layer != nullptr) ::FreeLibrary(layer);
     g_layerLookedFor.store(false);

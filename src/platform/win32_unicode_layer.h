@@ -1,5 +1,6 @@
-// The three wide calls that the Windows 9x family lacks: each is resolved on its first call and
-// the function found serves every later call. The NT family uses kernel32's own; the 9x family
+// The wide calls that the Windows 9x family lacks: the three every transfer makes, and the four
+// with which the 9x family's replace moves, deletes and marks files by a wide name. Each is
+// resolved on its first call and the function found serves every later call. The NT family uses kernel32's own; the 9x family
 // takes them from the Microsoft Layer for Unicode (unicows.dll), loaded once by full path from
 // the application's directory or else the system directory (never the current directory, where
 // anyone may have planted a DLL of that name).
@@ -21,11 +22,20 @@ typedef int(WINAPI* PfnWideCharToMultiByte)(UINT codePage, ::DWORD flags, LPCWCH
                                             int wideUnits, LPSTR pNarrow, int narrowBytes,
                                             LPCCH pDefaultChar, LPBOOL pUsedDefaultChar);
 
-// Never null. Where the layer lacks a function: CreateFileW and GetVersionExW fail with
-// ERROR_CALL_NOT_IMPLEMENTED, WideCharToMultiByte is kernel32's.
+typedef ::BOOL(WINAPI* PfnMoveFileW)(LPCWSTR pExisting, LPCWSTR pNew);
+typedef ::BOOL(WINAPI* PfnDeleteFileW)(LPCWSTR pName);
+typedef ::DWORD(WINAPI* PfnGetFileAttributesW)(LPCWSTR pName);
+typedef ::BOOL(WINAPI* PfnSetFileAttributesW)(LPCWSTR pName, ::DWORD attributes);
+
+// Never null. Where the layer lacks a function, WideCharToMultiByte is kernel32's and every other
+// one fails with ERROR_CALL_NOT_IMPLEMENTED.
 PfnCreateFileW ResolvedCreateFileW();
 PfnGetVersionExW ResolvedGetVersionExW();
 PfnWideCharToMultiByte ResolvedWideCharToMultiByte();
+PfnMoveFileW ResolvedMoveFileW();
+PfnDeleteFileW ResolvedDeleteFileW();
+PfnGetFileAttributesW ResolvedGetFileAttributesW();
+PfnSetFileAttributesW ResolvedSetFileAttributesW();
 
 // For tests only: none of this is thread-safe, and none of it is reachable from the DLL's exports.
 namespace test {

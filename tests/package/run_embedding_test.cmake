@@ -1,13 +1,6 @@
 # cmake -P script: configure and build a host project that embeds StringLoader with
 # add_subdirectory, run its host, and check that the embedded project installs nothing.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 # No GoogleTest, CLI11 or utf8cpp may be looked for: the embedded project asks for none of them.

@@ -1,28 +1,31 @@
 # cmake -P script: install, build a host against the install, run it.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 
-# The library versioned with its SONAME chain, the container library, header, package files.
-foreach(file include/StringLoader.h lib/libstringloader.so.1 lib/libstringloader_containers.a
-             lib/cmake/StringLoader/StringLoaderConfig.cmake lib/pkgconfig/stringloader.pc)
+# The library versioned with its SONAME chain, the container library, header, package files,
+# licence and README.
+foreach(file include/StringLoader.h lib/libstringloader.so.${VERSION_MAJOR} lib/libstringloader.so.${VERSION}
+             lib/libstringloader_containers.a lib/cmake/StringLoader/StringLoaderConfig.cmake
+             lib/pkgconfig/stringloader.pc share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(GLOB versioned ${prefix}/lib/libstringloader.so.*.*.*)
-if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.1
-   OR NOT versioned)
-  message(FATAL_ERROR "libstringloader.so -> .so.1 -> .so.X.Y.Z expected")
+if(NOT IS_SYMLINK ${prefix}/lib/libstringloader.so OR NOT IS_SYMLINK ${prefix}/lib/libstringloader.so.${VERSION_MAJOR})
+  message(FATAL_ERROR "libstringloader.so -> .so.${VERSION_MAJOR} -> .so.${VERSION} expected")
+endif()
+
+# One version everywhere: the CMake package's version file and the pkg-config file.
+include(${prefix}/lib/cmake/StringLoader/StringLoaderConfigVersion.cmake)
+if(NOT PACKAGE_VERSION STREQUAL VERSION)
+  message(FATAL_ERROR "the CMake package says version ${PACKAGE_VERSION}, the project ${VERSION}")
+endif()
+file(STRINGS ${prefix}/lib/pkgconfig/stringloader.pc pc_version REGEX "^Version: ")
+if(NOT pc_version STREQUAL "Version: ${VERSION}")
+  message(FATAL_ERROR "the pkg-config file says '${pc_version}', the project ${VERSION}")
 endif()
 
 # A host project of its own, through find_package.
@@ -51,6 +54,15 @@ endif()
 
 # The installed tool finds the installed library and reads what the host wrote.
 if(WITH_TOOL)
+  run(${prefix}/bin/strtable --version)
+  if(NOT run_output STREQUAL "strtable ${VERSION}\n")
+    message(FATAL_ERROR "the installed strtable says it is ${run_output}")
+  endif()
+  foreach(file share/man/man1/strtable.1 share/bash-completion/completions/strtable)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "not installed: ${file}")
+    endif()
+  endforeach()
   run(${prefix}/bin/strtable count ${WORK_DIR}/table.dat)
   if(NOT run_output STREQUAL "2\n")
     message(FATAL_ERROR "the installed strtable said: ${run_output}")

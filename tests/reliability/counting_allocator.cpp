@@ -1,9 +1,9 @@
 // Replaces every global operator new and delete. Throwing forms throw std::bad_alloc when a
 // request is refused, nothrow forms return null, as the library's callers expect.
-#include "counting_allocator.h"
+#include "allocation_plan.h"
 
-#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -11,91 +11,71 @@ namespace allocation {
 
 namespace {
 
-std::atomic<int64_t> g_live{0};
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<uint64_t> g_frees{0};
-
-// Only the thread that armed the plan sees it.
-thread_local bool t_armed = false;
-thread_local uint64_t t_failAt = 0;
-thread_local EFailure t_failure = EFailure::kOnce;
-thread_local uint64_t t_attempts = 0;
-thread_local uint64_t t_failed = 0;
-
-bool Refuse() {
-    if (!t_armed) return false;
-    const uint64_t n = ++t_attempts;
-    const bool bRefuse = t_failAt != 0 && (n == t_failAt || (t_failure == EFailure::kFromThenOn && n > t_failAt));
-    if (bRefuse) ++t_failed;
-    return bRefuse;
-}
-
-void* Take(std::size_t size, std::size_t alignment) {
+void* Take(std::size_t size) {
     if (Refuse()) return nullptr;
     if (size == 0) size = 1;
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size);
-    } else if (::posix_memalign(&p, alignment, size) != 0) {
-        p = nullptr;
-    }
-    if (p != nullptr) {
-        ++g_live;
-        ++g_allocations;
-    }
+    void* p = std::malloc(size);
+    if (p != nullptr) NoteTaken();
     return p;
 }
 
 void Give(void* p) {
     if (p == nullptr) return;
-    --g_live;
-    ++g_frees;
+    NoteGiven();
     std::free(p);
 }
 
-void* TakeOrThrow(std::size_t size, std::size_t alignment) {
-    void* p = Take(size, alignment);
+// An over-aligned block: one plain block with room to align, its start kept just below the
+// address handed out (no aligned allocator is common to every platform).
+void* TakeAligned(std::size_t size, std::size_t alignment) {
+    void* pBlock = Take(size + alignment + sizeof(void*));
+    if (pBlock == nullptr) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pBlock) + sizeof(void*);
+    void** pAligned = reinterpret_cast<void**>((start + alignment - 1) / alignment * alignment);
+    pAligned[-1] = pBlock;
+    return pAligned;
+}
+
+void GiveAligned(void* p) {
+    if (p != nullptr) Give(static_cast<void**>(p)[-1]);
+}
+
+void* TakeOrThrow(std::size_t size) {
+    void* p = Take(size);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+void* TakeAlignedOrThrow(std::size_t size, std::size_t alignment) {
+    void* p = TakeAligned(size, alignment);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
 }  // namespace
 
-void Arm(uint64_t n, EFailure failure) {
-    t_failAt = n;
-    t_failure = failure;
-    t_attempts = 0;
-    t_failed = 0;
-    t_armed = true;
-}
-
-void Disarm() { t_armed = false; }
-
-SCounts Counts() { return {g_allocations.load(), g_frees.load(), t_attempts, t_failed}; }
-
-int64_t Live() { return g_live.load(); }
-
 }  // namespace allocation
 
 using allocation::Give;
+using allocation::GiveAligned;
 using allocation::Take;
+using allocation::TakeAligned;
+using allocation::TakeAlignedOrThrow;
 using allocation::TakeOrThrow;
 
-namespace {
-constexpr std::size_t kPlain = alignof(std::max_align_t);
+void* operator new(std::size_t size) { return TakeOrThrow(size); }
+void* operator new[](std::size_t size) { return TakeOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Take(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Take(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return TakeAlignedOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return TakeAlignedOrThrow(size, static_cast<std::size_t>(a));
 }
-
-void* operator new(std::size_t size) { return TakeOrThrow(size, kPlain); }
-void* operator new[](std::size_t size) { return TakeOrThrow(size, kPlain); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Take(size, kPlain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Take(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t a) { return TakeOrThrow(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return TakeOrThrow(size, static_cast<std::size_t>(a)); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return Take(size, static_cast<std::size_t>(a));
+    return TakeAligned(size, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return Take(size, static_cast<std::size_t>(a));
+    return TakeAligned(size, static_cast<std::size_t>(a));
 }
 
 void operator delete(void* p) noexcept { Give(p); }
@@ -104,9 +84,9 @@ void operator delete(void* p, std::size_t) noexcept { Give(p); }
 void operator delete[](void* p, std::size_t) noexcept { Give(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Give(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Give(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Give(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Give(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Give(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Give(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Give(p); }
+void operator delete(void* p, std::align_val_t) noexcept { GiveAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { GiveAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { GiveAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { GiveAligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { GiveAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { GiveAligned(p); }

@@ -163,10 +163,11 @@ TEST_F(CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
                         const size_t nFiles = m_dir.Entries().size() - (expected == "<none>" ? 0 : 1);
                         nLeftBehind += nFiles == 0 ? 0 : 1;
                         EXPECT_LE(nFiles, 1u);  // at most the one temporary file of the save
-                        // Whatever the crash left, the next save replaces the file.
+                        // Whatever the crash left, the next save replaces the file and removes
+                        // the crashed save's temporary file.
                         EXPECT_EQ(5u, Save(form, kNext));
                         EXPECT_EQ(TableBytes(kNext, form.m_bEncoded), m_dir.Get(form.m_pName));
-                        EXPECT_EQ(nFiles + 1, m_dir.Entries().size());
+                        EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries());
                     }
                 }
             }

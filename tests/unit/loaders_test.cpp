@@ -28,6 +28,16 @@ protected:
     void SetUp() override { CStringLoader::SetDefaultDirectory(m_dir.Name().c_str()); }
     void TearDown() override { platform::RestoreAll(); }
 
+    // The plain bytes as STEM.txt, or under the key as STEM.dat; the name written.
+    std::string PutTable(const char* pStem, std::string bytes, bool bEncoded) {
+        if (bEncoded) {
+            for (char& b : bytes) b = static_cast<char>(b ^ CEncodedStringLoader::kKey);
+        }
+        const std::string name = std::string(pStem) + (bEncoded ? ".dat" : ".txt");
+        m_dir.Put(name, bytes);
+        return name;
+    }
+
     DefaultDirectoryReset m_reset;
     CTempDirectory m_dir;
 };
@@ -119,7 +129,6 @@ TEST_F(LoadersTest, EachFormRefusesTheOther) {
 }
 
 TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
-    const uint8_t key = CEncodedStringLoader::kKey;
     struct Case {
         const char* name;
         std::string plain;
@@ -133,13 +142,8 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
     };
     for (const Case& c : cases) {
         for (bool encoded : {false, true}) {
-            const std::string name = std::string(c.name) + (encoded ? ".dat" : ".txt");
+            const std::string name = PutTable(c.name, c.plain, encoded);
             SCOPED_TRACE(name);
-            std::string bytes = c.plain;
-            if (encoded) {
-                for (char& b : bytes) b = static_cast<char>(b ^ key);
-            }
-            m_dir.Put(name, bytes);
             CLoaderHandle loader(W(name.c_str()));
             EXPECT_EQ(c.loads, loader->Load(0) != 0);
             EXPECT_EQ(0u, loader->GetStringCount());
@@ -150,7 +154,6 @@ TEST_F(LoadersTest, ShortAndSeparatorOnlyFiles) {
 // Hosts test Load against 0, so a file of separators alone must load although it adds nothing:
 // the result is the text's units plus the strings added, never the strings alone.
 TEST_F(LoadersTest, LoadReturnsTheTextUnitsPlusTheStringsAdded) {
-    const uint8_t key = CEncodedStringLoader::kKey;
     struct Case {
         const char* name;
         std::string plain;
@@ -165,13 +168,8 @@ TEST_F(LoadersTest, LoadReturnsTheTextUnitsPlusTheStringsAdded) {
     };
     for (const Case& c : cases) {
         for (bool encoded : {false, true}) {
-            const std::string name = std::string(c.name) + (encoded ? ".dat" : ".txt");
+            const std::string name = PutTable(c.name, c.plain, encoded);
             SCOPED_TRACE(name);
-            std::string bytes = c.plain;
-            if (encoded) {
-                for (char& b : bytes) b = static_cast<char>(b ^ key);
-            }
-            m_dir.Put(name, bytes);
             CLoaderHandle loader(W(name.c_str()));
             loader.SetStrings({W("kept")});
             EXPECT_EQ(c.result, loader->Load(0));

@@ -26,10 +26,25 @@ namespace hook {
 
 template <class T>
 struct EntryFunction;
-template <class Fn>
-struct EntryFunction<platform::SEntry<Fn> platform::SCalls::*> {
+template <class Fn, class Table>
+struct EntryFunction<platform::SEntry<Fn> Table::*> {
     typedef Fn Type;
+    typedef Table Owner;
 };
+
+// The process-wide table that holds an entry: the platform's, or the POSIX or Windows system calls'.
+template <class Table>
+Table& TableOf();
+template <>
+inline platform::SCalls& TableOf<platform::SCalls>() {
+    return platform::Table();
+}
+
+// The entry a member pointer names, in its own table.
+template <auto Member>
+auto& SlotOf() {
+    return TableOf<typename EntryFunction<decltype(Member)>::Owner>().*Member;
+}
 
 class COverrideBase {
 public:
@@ -65,7 +80,7 @@ public:
     unsigned Calls() const override { return m_nCalls; }
 
 private:
-    static platform::SEntry<R(A...)>& Slot() { return platform::Table().*Member; }
+    static platform::SEntry<R(A...)>& Slot() { return SlotOf<Member>(); }
 
     static R Trampoline(A... args) {
         Override* pSelf = s_pActive;
@@ -124,12 +139,23 @@ inline platform::BOOL FailCall(platform::FnCloseHandle* pPrevious, platform::DWO
     return 0;
 }
 
+// How a call of that function type fails; a call whose failure differs from FailCall's is given
+// a specialisation beside its table.
+template <class Fn>
+struct SFailCall;
+template <class R, class... A>
+struct SFailCall<R(A...)> {
+    static R Call(R (*pPrevious)(A...), platform::DWORD error, A... args) {
+        return FailCall(pPrevious, error, args...);
+    }
+};
+
 template <class R, class... A>
 std::function<R(A...)> FailNthFunctionOf(R (*pPrevious)(A...), unsigned n, platform::DWORD error) {
     unsigned count = 0;
     return [=](A... args) mutable -> R {
         ++count;
-        if (n == 0 || count == n) return FailCall(pPrevious, error, args...);
+        if (n == 0 || count == n) return SFailCall<R(A...)>::Call(pPrevious, error, args...);
         return pPrevious(args...);
     };
 }
@@ -137,7 +163,7 @@ std::function<R(A...)> FailNthFunctionOf(R (*pPrevious)(A...), unsigned n, platf
 // The function FailNth installs, for callers that manage the override themselves.
 template <auto Member>
 auto FailNthFunction(unsigned n, platform::DWORD error) {
-    return FailNthFunctionOf((platform::Table().*Member).m_pCurrent, n, error);
+    return FailNthFunctionOf(SlotOf<Member>().m_pCurrent, n, error);
 }
 
 // The nth call (counted from 1; 0 for every call) fails with error; the others go through.
@@ -160,7 +186,7 @@ inline platform::BOOL ShortCall(platform::FnWriteFile* pPrevious, platform::DWOR
 // reports success with the real count.
 template <auto Member>
 Override<Member> ShortNth(unsigned n, platform::DWORD missing) {
-    auto* pPrevious = (platform::Table().*Member).m_pCurrent;
+    auto* pPrevious = SlotOf<Member>().m_pCurrent;
     unsigned count = 0;
     return Override<Member>([=](auto... args) mutable {
         ++count;

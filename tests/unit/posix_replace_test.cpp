@@ -7,26 +7,11 @@
 #include "platform/platform.h"
 #include "platform_hook.h"
 #include "posix_test_support.h"
+#include "posix_write_variants.h"
 #include "temp_directory.h"
 #include "test_support.h"
 
 namespace {
-
-typedef bool (CProbeLoader::*WriteVariant)(SMemoryBufferInfo*);
-const struct {
-    const char* m_pLabel;
-    WriteVariant m_pWrite;
-} kWrites[] = {
-    {"wide name", &CProbeLoader::WriteBufferToFileInWin95},
-    {"narrow name", &CProbeLoader::WriteBufferToFileInWinNT},
-};
-
-bool Write(WriteVariant pWrite, const std::string& name, const std::string& bytes) {
-    CProbeLoader loader(W(name.c_str()).c_str());
-    std::string copy = bytes;
-    SMemoryBufferInfo info = {0, static_cast<uint32_t>(copy.size()), reinterpret_cast<uint8_t*>(&copy[0])};
-    return (loader.*pWrite)(&info);
-}
 
 std::string LinkOf(const fs::path& path) {
     std::error_code error;

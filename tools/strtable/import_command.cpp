@@ -6,6 +6,7 @@
 #include <utf8.h>
 
 #include "commands.h"
+#include "exchange_commands.h"
 #include "file_bytes.h"
 #include "round_trip.h"
 #include "table_io.h"
@@ -17,7 +18,9 @@ namespace {
 struct ImportOptions {
     std::string file;
     std::string input;
+    std::string format = "lines";
     bool split = false;
+    bool refuseFuzzy = false;
 };
 
 // More refusals than this are summed up in one line.
@@ -53,7 +56,23 @@ private:
     size_t m_count = 0;
 };
 
+int SaveUnlessEmpty(const std::string& file, const std::string& inputName, const Strings& strings) {
+    if (strings.empty()) {
+        ReportError(file, "nothing written: " + inputName + " holds no strings");
+        return kFailed;
+    }
+    return SaveOrReport(file, strings) ? kSuccess : kFailed;
+}
+
 int RunImport(const ImportOptions& options) {
+    if (options.split && options.format != "lines") {
+        ReportError("--split", "only for lines");
+        return kUsage;
+    }
+    if (options.refuseFuzzy && options.format != "po") {
+        ReportError("--refuse-fuzzy", "only po has fuzzy entries");
+        return kUsage;
+    }
     Bytes bytes;
     std::string reason;
     const bool fromStandardInput = options.input.empty() || options.input == "-";
@@ -63,6 +82,14 @@ int RunImport(const ImportOptions& options) {
         return kFailed;
     }
     const std::string input(bytes.begin(), bytes.end());
+    if (options.format != "lines") {
+        Strings strings;
+        if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        return SaveUnlessEmpty(options.file, inputName, strings);
+    }
     // A UTF-8 byte order mark is not part of the first line's text.
     const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
 
@@ -103,26 +130,30 @@ int RunImport(const ImportOptions& options) {
                                       (refusals.Count() == 1 ? " line" : " lines") + " refused");
         return kFailed;
     }
-    if (strings.empty()) {
-        ReportError(options.file, "nothing written: " + inputName + " holds no strings");
-        return kFailed;
-    }
-    return SaveOrReport(options.file, strings) ? kSuccess : kFailed;
+    return SaveUnlessEmpty(options.file, inputName, strings);
 }
 
 }  // namespace
 
 void AddImportCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<ImportOptions>();
-    CLI::App* import = app.add_subcommand("import", "Save UTF-8 lines (from INPUT or standard input) as FILE");
+    CLI::App* import =
+        app.add_subcommand("import", "Save UTF-8 lines, JSON, CSV or a PO file (from INPUT or standard input) as FILE");
     import->add_option("FILE", options->file, "String table file to write")->required();
-    import->add_option("INPUT", options->input, "UTF-8 text, one string a line (default or -: standard input)");
+    import->add_option("INPUT", options->input, "The strings (default or -: standard input)");
+    import->add_option("--format", options->format, "lines (the default: one string a line), json, csv or po")
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
+    import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
+                     "po: refuse fuzzy entries instead of taking them and naming each");
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
-                   "A UTF-8 byte order mark at the start is skipped.");
+                   "A UTF-8 byte order mark at the start is skipped. json: an array of strings; csv: a header row\n"
+                   "naming the index and string columns; po: msgstr (or msgid where it is empty) at the index of\n"
+                   "msgctxt. Their problems are named by line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }
 

@@ -17,7 +17,7 @@ namespace {
 class Dropped {
 public:
     void Add(SLWCHAR unit) {
-        if (IsSeparator(unit) || unit == 0) {
+        if (stringloader::format::EndsString(unit)) {
             End();
             return;
         }

@@ -1,8 +1,10 @@
 // list, get and count: reading a table.
+#include <charconv>
 #include <memory>
 #include <string>
 
 #include "commands.h"
+#include "exchange/json_format.h"
 #include "indices.h"
 #include "invisible.h"
 #include "output.h"
@@ -24,18 +26,13 @@ int RunList(const ReadOptions& options) {
     std::string out;
     size_t i = 0;
     if (options.json) {
-        out = "[";
-        for (const CFixedString* pElement : table.Elements()) {
-            if (i++ > 0) out += ',';
-            out += UnitsToJson(Table::TextOf(pElement));
-            if (out.size() > kOutputChunk) Print(&out);
-        }
-        out += "]\n";
+        out = WriteJson(table.Views());
     } else {
         for (const CFixedString* pElement : table.Elements()) {
-            out += std::to_string(i++);
+            char number[16];
+            out.append(number, std::to_chars(number, number + sizeof number, i++).ptr);
             out += '\t';
-            out += DisplayText(Table::TextOf(pElement));
+            AppendDisplayText(Table::TextOf(pElement), &out);
             out += '\n';
             if (out.size() > kOutputChunk) Print(&out);
         }

@@ -1,0 +1,106 @@
+// Resolving the target of a replace: the symbolic links in front of the file it names.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix_calls.h"
+#include "posix_replace.h"
+#include "posix_support.h"
+
+namespace stringloader {
+namespace platform {
+namespace posix {
+
+namespace {
+
+// As the kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+// The kernel's rule for links in a sticky directory anyone may write (fs.protected_symlinks):
+// such a link is followed only when the one following it or the directory's owner owns it.
+// Without it, a link another user planted there would aim the save at a file of their choice.
+bool MayFollow(const char* pLinkPath, const struct stat& link) {
+    if (link.st_uid == ::geteuid()) return true;
+    char aDirectory[kNativePathBytes];
+    DirectoryOf(pLinkPath, aDirectory);
+    struct stat directory;
+    if (Stat(aDirectory, &directory) != 0) {
+        SetLastErrorFromErrno(errno, kErrorAccessDenied);
+        return false;
+    }
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    if ((directory.st_mode & shared) != shared || link.st_uid == directory.st_uid) return true;
+    SetLastError(kErrorAccessDenied);
+    return false;
+}
+
+}  // namespace
+
+size_t DirectoryPartLength(const char* pPath) {
+    const char* pSlash = std::strrchr(pPath, '/');
+    return pSlash == nullptr ? 0 : static_cast<size_t>(pSlash - pPath) + 1;
+}
+
+void DirectoryOf(const char* pPath, char (&aDirectory)[kNativePathBytes]) {
+    const size_t nDirectory = DirectoryPartLength(pPath);
+    if (nDirectory == 0) {
+        aDirectory[0] = '.';
+        aDirectory[1] = 0;
+        return;
+    }
+    std::memcpy(aDirectory, pPath, nDirectory);
+    aDirectory[nDirectory] = 0;
+}
+
+bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists) {
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat status;
+        if (Lstat(aPath, &status) != 0) {
+            if (errno != ENOENT) {
+                SetLastErrorFromErrno(errno, kErrorAccessDenied);
+                return false;
+            }
+            const size_t n = std::strlen(aPath);
+            if (n > 0 && aPath[n - 1] == '/') {  // a directory's name, not a file's
+                SetLastError(kErrorInvalidName);
+                return false;
+            }
+            *pExists = false;
+            return true;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (!S_ISREG(status.st_mode)) {  // a directory, FIFO, device or socket
+                SetLastError(kErrorAccessDenied);
+                return false;
+            }
+            *pExists = true;
+            return true;
+        }
+        if (!MayFollow(aPath, status)) return false;
+        char aLink[kNativePathBytes];
+        const ssize_t nLink = Readlink(aPath, aLink, sizeof aLink);
+        if (nLink < 0) {
+            SetLastErrorFromErrno(errno, kErrorAccessDenied);
+            return false;
+        }
+        if (static_cast<size_t>(nLink) >= sizeof aLink) {
+            SetLastError(kErrorFilenameExcedRange);
+            return false;
+        }
+        aLink[nLink] = 0;
+        // A relative link is relative to the directory that holds it.
+        const size_t nDirectory = aLink[0] == '/' ? 0 : DirectoryPartLength(aPath);
+        if (nDirectory + static_cast<size_t>(nLink) >= kNativePathBytes) {
+            SetLastError(kErrorFilenameExcedRange);
+            return false;
+        }
+        std::memcpy(aPath + nDirectory, aLink, static_cast<size_t>(nLink) + 1);
+    }
+    SetLastError(kErrorCantResolveFilename);
+    return false;
+}
+
+}  // namespace posix
+}  // namespace platform
+}  // namespace stringloader

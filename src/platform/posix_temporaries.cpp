@@ -1,0 +1,161 @@
+// The temporary file of a replace: named after its target, locked while a save writes it, so
+// that the next save of the target can tell a crashed save's file from one still in progress.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "posix_calls.h"
+#include "posix_replace.h"
+#include "posix_support.h"
+
+namespace stringloader {
+namespace platform {
+namespace posix {
+
+namespace {
+
+constexpr int kMaxNameAttempts = 64;
+
+// ".NAME.stringloader-XXXXXXXXXXXXXXXX.tmp": the library's name, not a host program's (every
+// host saves through here), and the target's, so that the clean-up finds a target's own
+// temporaries and no one else's. A long target name is cut to keep within one name's limit.
+const char kMarker[] = ".stringloader-";
+const char kSuffix[] = ".tmp";
+constexpr size_t kRandomDigits = 16;
+constexpr size_t kMaxNameBytes = 255;  // NAME_MAX
+constexpr size_t kMaxTargetPart = kMaxNameBytes - 1 - (sizeof kMarker - 1) - kRandomDigits - (sizeof kSuffix - 1);
+
+void RandomBytes(uint8_t (&aBytes)[kRandomDigits / 2]) {
+    if (::getentropy(aBytes, sizeof aBytes) == 0) return;
+    // No entropy source: still unique within the process and unlikely to be guessed.
+    static unsigned s_counter = 0;
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t value = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                     (static_cast<uint64_t>(::getpid()) << 44) ^ reinterpret_cast<uintptr_t>(&now) ^
+                     (static_cast<uint64_t>(++s_counter) * 0x9E3779B97F4A7C15ull);
+    for (uint8_t& byte : aBytes) {
+        value ^= value >> 33;
+        value *= 0xFF51AFD7ED558CCDull;
+        byte = static_cast<uint8_t>(value >> 56);
+    }
+}
+
+// The part of a temporary's name before its random digits: ".NAME.stringloader-".
+size_t NamePrefix(const char* pTarget, char* pPrefix) {
+    const char* pName = pTarget + DirectoryPartLength(pTarget);
+    size_t nName = std::strlen(pName);
+    if (nName > kMaxTargetPart) nName = kMaxTargetPart;
+    pPrefix[0] = '.';
+    std::memcpy(pPrefix + 1, pName, nName);
+    std::memcpy(pPrefix + 1 + nName, kMarker, sizeof kMarker);
+    return 1 + nName + sizeof kMarker - 1;
+}
+
+bool IsTemporaryName(const char* pEntry, const char* pPrefix, size_t nPrefix) {
+    if (std::strncmp(pEntry, pPrefix, nPrefix) != 0) return false;
+    const char* p = pEntry + nPrefix;
+    for (size_t i = 0; i < kRandomDigits; ++i, ++p) {
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    }
+    return std::strcmp(p, kSuffix) == 0;
+}
+
+bool LocksUnsupported(int error) { return error == ENOLCK || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP; }
+
+// Deletes the file at pPath when no save holds its lock. A save that crashed holds none.
+void RemoveIfUnlocked(const char* pPath) {
+    const int fd = Open(pPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status;
+    if (Flock(fd, LOCK_EX | LOCK_NB) == 0 && Fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        Unlink(pPath);
+    }
+    Close(fd);
+}
+
+}  // namespace
+
+int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTemporary)[kNativePathBytes]) {
+    const size_t nDirectory = DirectoryPartLength(pTarget);
+    char aName[kMaxNameBytes + 1];
+    const size_t nPrefix = NamePrefix(pTarget, aName);
+    const size_t nName = nPrefix + kRandomDigits + sizeof kSuffix - 1;
+    if (nDirectory + nName >= kNativePathBytes) {
+        SetLastError(kErrorFilenameExcedRange);
+        return -1;
+    }
+    std::memcpy(aTemporary, pTarget, nDirectory);
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        uint8_t aRandom[kRandomDigits / 2];
+        RandomBytes(aRandom);
+        char* p = aName + nPrefix;
+        for (uint8_t byte : aRandom) p += std::snprintf(p, 3, "%02x", byte);
+        std::memcpy(p, kSuffix, sizeof kSuffix);
+        std::memcpy(aTemporary + nDirectory, aName, nName + 1);
+
+        const int fd = Open(aTemporary, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            // A missing directory is a path not found, as on Windows.
+            SetLastError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno, kErrorAccessDenied));
+            aTemporary[0] = 0;
+            return -1;
+        }
+        // Between the create and the lock another save's clean-up may take the file for a
+        // crashed one: then it holds the lock (and unlinks the file, as may we), or has
+        // already unlinked it. Either way the file is lost to us, and a fresh one is made. A
+        // file system without locks keeps every clean-up from taking the file as well.
+        const bool bLocked = Flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!bLocked && errno == EWOULDBLOCK) {
+            Close(fd);
+            Unlink(aTemporary);
+            continue;
+        }
+        struct stat status;
+        if ((bLocked || LocksUnsupported(errno)) && Fstat(fd, &status) == 0) {
+            if (status.st_nlink > 0) return fd;
+            Close(fd);
+            continue;
+        }
+        const int error = errno;
+        Close(fd);
+        Unlink(aTemporary);
+        SetLastErrorFromErrno(error, kErrorAccessDenied);
+        aTemporary[0] = 0;
+        return -1;
+    }
+    SetLastError(kErrorFileExists);
+    aTemporary[0] = 0;
+    return -1;
+}
+
+void RemoveStaleTemporaries(const char* pTarget) {
+    char aDirectory[kNativePathBytes];
+    DirectoryOf(pTarget, aDirectory);
+    char aPrefix[kMaxNameBytes + 1];
+    const size_t nPrefix = NamePrefix(pTarget, aPrefix);
+    const size_t nDirectory = DirectoryPartLength(pTarget);
+    DIR* pDirectory = Opendir(aDirectory);
+    if (pDirectory == nullptr) return;
+    char aPath[kNativePathBytes];
+    std::memcpy(aPath, pTarget, nDirectory);
+    while (const struct dirent* pEntry = Readdir(pDirectory)) {
+        if (!IsTemporaryName(pEntry->d_name, aPrefix, nPrefix)) continue;
+        const size_t nName = std::strlen(pEntry->d_name);
+        if (nDirectory + nName >= kNativePathBytes) continue;
+        std::memcpy(aPath + nDirectory, pEntry->d_name, nName + 1);
+        RemoveIfUnlocked(aPath);
+    }
+    Closedir(pDirectory);
+}
+
+}  // namespace posix
+}  // namespace platform
+}  // namespace stringloader

@@ -1,0 +1,183 @@
+#include "win32_api.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "win32_unicode_layer.h"
+
+namespace stringloader {
+namespace platform {
+namespace win32 {
+namespace api {
+
+namespace {
+
+typedef BOOL(WINAPI* PfnGetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, ::DWORD, LPDWORD);
+typedef BOOL(WINAPI* PfnGetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, ::DWORD, LPDWORD);
+typedef BOOL(WINAPI* PfnSetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+typedef BOOL(WINAPI* PfnSetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+
+// advapi32, from the system directory only. A failed look-up is not remembered (the next call
+// looks again) and leaves its own error.
+std::atomic<HMODULE> g_advapi{nullptr};
+
+HMODULE Advapi32() {
+    HMODULE hModule = g_advapi.load(std::memory_order_acquire);
+    if (hModule != nullptr) return hModule;
+    static const char kFileName[] = "\\advapi32.dll";
+    char aPath[MAX_PATH];
+    const UINT length = Table().GetSystemDirectoryA(aPath, MAX_PATH);
+    if (length == 0) return nullptr;
+    if (length + sizeof(kFileName) > MAX_PATH) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return nullptr;
+    }
+    std::memcpy(aPath + length, kFileName, sizeof(kFileName));
+    HMODULE found = Table().LoadLibraryExA(aPath, nullptr, 0);
+    if (found == nullptr) return nullptr;
+    HMODULE none = nullptr;
+    // A second thread that loaded it too holds one more reference; advapi32 stays loaded anyway.
+    g_advapi.compare_exchange_strong(none, found, std::memory_order_acq_rel);
+    return g_advapi.load(std::memory_order_acquire);
+}
+
+// The function of that name in advapi32, or null with the failed look-up's error.
+template <class Pfn>
+Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
+    Pfn found = slot.load(std::memory_order_acquire);
+    if (found != nullptr) return found;
+    HMODULE hModule = Advapi32();
+    FARPROC proc = hModule == nullptr ? nullptr : Table().GetProcAddress(hModule, pName);
+    found = reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
+    if (found != nullptr) slot.store(found, std::memory_order_release);
+    return found;
+}
+
+std::atomic<PfnGetFileSecurityW> g_getFileSecurityW{nullptr};
+std::atomic<PfnGetFileSecurityA> g_getFileSecurityA{nullptr};
+std::atomic<PfnSetFileSecurityW> g_setFileSecurityW{nullptr};
+std::atomic<PfnSetFileSecurityA> g_setFileSecurityA{nullptr};
+
+}  // namespace
+
+BOOL DefaultGetVersionExW(LPOSVERSIONINFOW pInfo) { return ResolvedGetVersionExW()(pInfo); }
+
+HANDLE DefaultCreateFileW(LPCWSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                          ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
+    return ResolvedCreateFileW()(pName, access, share, pSecurity, disposition, flags, hTemplate);
+}
+
+HANDLE DefaultCreateFileA(LPCSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                          ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
+    return ::CreateFileA(pName, access, share, pSecurity, disposition, flags, hTemplate);
+}
+
+int DefaultWideCharToMultiByte(UINT codePage, ::DWORD flags, LPCWCH pWide, int wideUnits, LPSTR pNarrow,
+                               int narrowBytes, LPCCH pDefaultChar, LPBOOL pUsedDefaultChar) {
+    return ResolvedWideCharToMultiByte()(codePage, flags, pWide, wideUnits, pNarrow, narrowBytes,
+                                                pDefaultChar, pUsedDefaultChar);
+}
+
+::DWORD DefaultGetFileSize(HANDLE hFile, LPDWORD pHigh) { return ::GetFileSize(hFile, pHigh); }
+
+BOOL DefaultReadFile(HANDLE hFile, LPVOID pBuffer, ::DWORD toRead, LPDWORD pRead, LPOVERLAPPED pOverlapped) {
+    return ::ReadFile(hFile, pBuffer, toRead, pRead, pOverlapped);
+}
+
+BOOL DefaultWriteFile(HANDLE hFile, LPCVOID pBuffer, ::DWORD toWrite, LPDWORD pWritten, LPOVERLAPPED pOverlapped) {
+    return ::WriteFile(hFile, pBuffer, toWrite, pWritten, pOverlapped);
+}
+
+BOOL DefaultCloseHandle(HANDLE hFile) { return ::CloseHandle(hFile); }
+BOOL DefaultFlushFileBuffers(HANDLE hFile) { return ::FlushFileBuffers(hFile); }
+::DWORD DefaultGetFileType(HANDLE hFile) { return ::GetFileType(hFile); }
+
+BOOL DefaultGetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION pInformation) {
+    return ::GetFileInformationByHandle(hFile, pInformation);
+}
+
+::DWORD DefaultGetFileAttributesW(LPCWSTR pName) { return ResolvedGetFileAttributesW()(pName); }
+::DWORD DefaultGetFileAttributesA(LPCSTR pName) { return ::GetFileAttributesA(pName); }
+BOOL DefaultSetFileAttributesW(LPCWSTR pName, ::DWORD attributes) {
+    return ResolvedSetFileAttributesW()(pName, attributes);
+}
+BOOL DefaultSetFileAttributesA(LPCSTR pName, ::DWORD attributes) { return ::SetFileAttributesA(pName, attributes); }
+
+BOOL DefaultGetFileSecurityW(LPCWSTR pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR pDescriptor,
+                             ::DWORD bytes, LPDWORD pNeeded) {
+    PfnGetFileSecurityW call = Security(g_getFileSecurityW, "GetFileSecurityW");
+    return call != nullptr && call(pName, wanted, pDescriptor, bytes, pNeeded);
+}
+
+BOOL DefaultGetFileSecurityA(LPCSTR pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR pDescriptor,
+                             ::DWORD bytes, LPDWORD pNeeded) {
+    PfnGetFileSecurityA call = Security(g_getFileSecurityA, "GetFileSecurityA");
+    return call != nullptr && call(pName, wanted, pDescriptor, bytes, pNeeded);
+}
+
+BOOL DefaultSetFileSecurityW(LPCWSTR pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR pDescriptor) {
+    PfnSetFileSecurityW call = Security(g_setFileSecurityW, "SetFileSecurityW");
+    return call != nullptr && call(pName, given, pDescriptor);
+}
+
+BOOL DefaultSetFileSecurityA(LPCSTR pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR pDescriptor) {
+    PfnSetFileSecurityA call = Security(g_setFileSecurityA, "SetFileSecurityA");
+    return call != nullptr && call(pName, given, pDescriptor);
+}
+
+BOOL DefaultMoveFileExW(LPCWSTR pExisting, LPCWSTR pNew, ::DWORD flags) { return ::MoveFileExW(pExisting, pNew, flags); }
+BOOL DefaultMoveFileExA(LPCSTR pExisting, LPCSTR pNew, ::DWORD flags) { return ::MoveFileExA(pExisting, pNew, flags); }
+BOOL DefaultMoveFileW(LPCWSTR pExisting, LPCWSTR pNew) { return ResolvedMoveFileW()(pExisting, pNew); }
+BOOL DefaultMoveFileA(LPCSTR pExisting, LPCSTR pNew) { return ::MoveFileA(pExisting, pNew); }
+BOOL DefaultDeleteFileW(LPCWSTR pName) { return ResolvedDeleteFileW()(pName); }
+BOOL DefaultDeleteFileA(LPCSTR pName) { return ::DeleteFileA(pName); }
+
+::DWORD DefaultGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes) {
+    return ::GetModuleFileNameA(hModule, pName, bytes);
+}
+UINT DefaultGetSystemDirectoryA(LPSTR pName, UINT bytes) { return ::GetSystemDirectoryA(pName, bytes); }
+HMODULE DefaultLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags) {
+    return ::LoadLibraryExA(pName, hReserved, flags);
+}
+FARPROC DefaultGetProcAddress(HMODULE hModule, LPCSTR pName) { return ::GetProcAddress(hModule, pName); }
+
+SCalls& Table() {
+    static SCalls s_calls = {
+#define X(name) {#name, &Default##name, &Default##name},
+        STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+    };
+    return s_calls;
+}
+
+bool Restore(const char* pName) {
+    SCalls& calls = Table();
+#define X(name)                                        \
+    if (std::strcmp(pName, #name) == 0) {              \
+        calls.name.m_pCurrent = calls.name.m_pDefault; \
+        return true;                                   \
+    }
+    STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+    return false;
+}
+
+void RestoreAll() {
+    SCalls& calls = Table();
+#define X(name) calls.name.m_pCurrent = calls.name.m_pDefault;
+    STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+}
+
+void ForgetSecurityCalls() {
+    g_getFileSecurityW.store(nullptr);
+    g_getFileSecurityA.store(nullptr);
+    g_setFileSecurityW.store(nullptr);
+    g_setFileSecurityA.store(nullptr);
+    g_advapi.store(nullptr);
+}
+
+}  // namespace api
+}  // namespace win32
+}  // namespace platform
+}  // namespace stringloader

@@ -1,0 +1,107 @@
+// Every Windows API call the Windows layer makes, as one table of plain functions with the API's
+// own types, so a test can fail any one of them (or model a system that lacks it) and restore it
+// afterwards. The wide calls the 9x family lacks are the ones the Unicode layer resolves; the
+// security calls are looked up in advapi32 on first use, since the 9x family's advapi32 does not
+// export them all and a missing import would stop the DLL loading there.
+#ifndef STRINGLOADER_WIN32_API_H
+#define STRINGLOADER_WIN32_API_H
+
+#include <windows.h>
+
+#include "platform.h"
+
+namespace stringloader {
+namespace platform {
+namespace win32 {
+namespace api {
+
+typedef BOOL FnGetVersionExW(LPOSVERSIONINFOW pInfo);
+typedef HANDLE FnCreateFileW(LPCWSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                             ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
+typedef HANDLE FnCreateFileA(LPCSTR pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                             ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
+typedef int FnWideCharToMultiByte(UINT codePage, ::DWORD flags, LPCWCH pWide, int wideUnits, LPSTR pNarrow,
+                                  int narrowBytes, LPCCH pDefaultChar, LPBOOL pUsedDefaultChar);
+typedef ::DWORD FnGetFileSize(HANDLE hFile, LPDWORD pHigh);
+typedef BOOL FnReadFile(HANDLE hFile, LPVOID pBuffer, ::DWORD toRead, LPDWORD pRead, LPOVERLAPPED pOverlapped);
+typedef BOOL FnWriteFile(HANDLE hFile, LPCVOID pBuffer, ::DWORD toWrite, LPDWORD pWritten,
+                         LPOVERLAPPED pOverlapped);
+typedef BOOL FnCloseHandle(HANDLE hFile);
+typedef BOOL FnFlushFileBuffers(HANDLE hFile);
+typedef ::DWORD FnGetFileType(HANDLE hFile);
+typedef BOOL FnGetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION pInformation);
+typedef ::DWORD FnGetFileAttributesW(LPCWSTR pName);
+typedef ::DWORD FnGetFileAttributesA(LPCSTR pName);
+typedef BOOL FnSetFileAttributesW(LPCWSTR pName, ::DWORD attributes);
+typedef BOOL FnSetFileAttributesA(LPCSTR pName, ::DWORD attributes);
+typedef BOOL FnGetFileSecurityW(LPCWSTR pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR pDescriptor,
+                                ::DWORD bytes, LPDWORD pNeeded);
+typedef BOOL FnGetFileSecurityA(LPCSTR pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR pDescriptor,
+                                ::DWORD bytes, LPDWORD pNeeded);
+typedef BOOL FnSetFileSecurityW(LPCWSTR pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR pDescriptor);
+typedef BOOL FnSetFileSecurityA(LPCSTR pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR pDescriptor);
+typedef BOOL FnMoveFileExW(LPCWSTR pExisting, LPCWSTR pNew, ::DWORD flags);
+typedef BOOL FnMoveFileExA(LPCSTR pExisting, LPCSTR pNew, ::DWORD flags);
+typedef BOOL FnMoveFileW(LPCWSTR pExisting, LPCWSTR pNew);
+typedef BOOL FnMoveFileA(LPCSTR pExisting, LPCSTR pNew);
+typedef BOOL FnDeleteFileW(LPCWSTR pName);
+typedef BOOL FnDeleteFileA(LPCSTR pName);
+typedef ::DWORD FnGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes);
+typedef UINT FnGetSystemDirectoryA(LPSTR pName, UINT bytes);
+typedef HMODULE FnLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags);
+typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
+
+#define STRINGLOADER_WINDOWS_API_CALLS(X) \
+    X(GetVersionExW)                      \
+    X(CreateFileW)                        \
+    X(CreateFileA)                        \
+    X(WideCharToMultiByte)                \
+    X(GetFileSize)                        \
+    X(ReadFile)                           \
+    X(WriteFile)                          \
+    X(CloseHandle)                        \
+    X(FlushFileBuffers)                   \
+    X(GetFileType)                        \
+    X(GetFileInformationByHandle)         \
+    X(GetFileAttributesW)                 \
+    X(GetFileAttributesA)                 \
+    X(SetFileAttributesW)                 \
+    X(SetFileAttributesA)                 \
+    X(GetFileSecurityW)                   \
+    X(GetFileSecurityA)                   \
+    X(SetFileSecurityW)                   \
+    X(SetFileSecurityA)                   \
+    X(MoveFileExW)                        \
+    X(MoveFileExA)                        \
+    X(MoveFileW)                          \
+    X(MoveFileA)                          \
+    X(DeleteFileW)                        \
+    X(DeleteFileA)                        \
+    X(GetModuleFileNameA)                 \
+    X(GetSystemDirectoryA)                \
+    X(LoadLibraryExA)                     \
+    X(GetProcAddress)
+
+#define X(name) Fn##name Default##name;
+STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+
+struct SCalls {
+#define X(name) SEntry<Fn##name> name;
+    STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+};
+
+SCalls& Table();
+bool Restore(const char* pName);
+void RestoreAll();
+
+// For tests: forgets the security calls found in advapi32, so the next use looks again.
+void ForgetSecurityCalls();
+
+}  // namespace api
+}  // namespace win32
+}  // namespace platform
+}  // namespace stringloader
+
+#endif

@@ -1,0 +1,207 @@
+// Every Windows API call of a Load and of a Save, on both families, failed in turn with each
+// error a disk or a share gives, and the write and the read cut short: the old file keeps its
+// bytes, no temporary file is left, and the caller reads the failed call's error.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_recorder.h"
+#include "table_support.h"
+#include "win32_api_hook.h"
+#include "win32_scratch_directory.h"
+
+namespace {
+
+const platform::DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
+const platform::DWORD kMissing[] = {1, 0xFFFFFFFFu};  // bytes a short transfer leaves out
+
+const std::vector<WString> kOld = {W("old"), W("table")};
+const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
+
+std::wstring Wide(const char* p) { return std::wstring(p, p + std::strlen(p)); }
+
+// The family a run sees: NT as Wine reports it, or the modelled 9x family.
+class CFamily {
+public:
+    explicit CFamily(platform::DWORD id) {
+        if (id == platform::kPlatformWindows) m_pWindows9x.reset(new CWindows9xSurface);
+    }
+    unsigned MissingCalls() const { return m_pWindows9x ? m_pWindows9x->MissingCalls() : 0; }
+
+private:
+    std::unique_ptr<CWindows9xSurface> m_pWindows9x;
+};
+
+class Win32SystemCallSweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CStringLoader::SetDefaultDirectory(reinterpret_cast<const SLWCHAR*>(m_scratch.Path().c_str())));
+    }
+    void TearDown() override {
+        platform::RestoreAll();
+        api::RestoreAll();
+    }
+
+    std::wstring Path(const SForm& form) const { return m_scratch.File(Wide(form.m_pName)); }
+    void Prepare(const SForm& form, bool bExists) const {
+        for (const std::wstring& entry : m_scratch.Entries()) DeleteFileW(m_scratch.File(entry).c_str());
+        if (bExists) {
+            ASSERT_TRUE(WriteWholeFile(Path(form), TableBytes(kOld, form.m_bEncoded)));
+        }
+    }
+    // What the folder holds besides the target.
+    std::vector<std::wstring> Others(const SForm& form) const {
+        std::vector<std::wstring> others;
+        for (const std::wstring& entry : m_scratch.Entries()) {
+            if (entry != Wide(form.m_pName)) others.push_back(entry);
+        }
+        return others;
+    }
+    void ExpectOld(const SForm& form, bool bExists) const {
+        EXPECT_EQ(bExists ? TableBytes(kOld, form.m_bEncoded) : "<missing>", ReadWholeFile(Path(form)));
+        EXPECT_TRUE(Others(form).empty());
+    }
+    static uint32_t Save(const SForm& form) {
+        CLoaderHandle loader(W(form.m_pName));
+        loader.SetStrings(kNew);
+        return loader->Save(5);
+    }
+    // The calls of a save that succeeds, each advapi32 look-up included.
+    static std::vector<std::string> SaveCalls(const SForm& form) {
+        api::ForgetSecurityCalls();
+        CApiRecorder recorder;
+        EXPECT_EQ(5u, Save(form));
+        return recorder.m_names;
+    }
+
+    DefaultDirectoryReset m_reset;
+    CScratchDirectory m_scratch;
+};
+
+}  // namespace
+
+TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
+    for (const SForm& form : kForms) {
+        for (platform::DWORD id : kFamilies) {
+            const std::string label = std::string(form.m_pName) + " " + FamilyLabel(id);
+            SCOPED_TRACE(label);
+            Prepare(form, false);
+            ASSERT_TRUE(WriteWholeFile(Path(form), TableBytes(kNew, form.m_bEncoded)));
+            CFamily family(id);
+            std::vector<std::string> calls;
+            {
+                CApiRecorder recorder;
+                CLoaderHandle loader(W(form.m_pName));
+                ASSERT_NE(0u, loader->Load(1));
+                calls = recorder.m_names;
+            }
+            unsigned nRuns = 0;
+            for (size_t k = 0; k < calls.size(); ++k) {
+                const unsigned n = OccurrenceOf(calls, k);
+                for (platform::DWORD error : kErrors) {
+                    SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
+                    CLoaderHandle loader(W(form.m_pName));
+                    loader.SetStrings({W("kept")});
+                    CFailApiNthByName fault(calls[k], n, error);
+                    ASSERT_TRUE(fault.IsKnown());
+                    const uint32_t result = loader->Load(1);
+                    const platform::DWORD reported = platform::GetLastError();
+                    EXPECT_EQ(n, fault.Calls());
+                    ++nRuns;
+                    if (calls[k] == "CloseHandle") {
+                        // The file was read whole before its close failed: the load stands.
+                        EXPECT_NE(0u, result);
+                        continue;
+                    }
+                    EXPECT_EQ(0u, result);
+                    EXPECT_EQ(error, reported);
+                    EXPECT_EQ(std::vector<WString>{W("kept")}, Strings(*loader.Get()));
+                }
+                if (calls[k] != "ReadFile") continue;
+                for (platform::DWORD missing : kMissing) {
+                    SCOPED_TRACE("short read, missing " + std::to_string(missing));
+                    CLoaderHandle loader(W(form.m_pName));
+                    auto shortRead = hook::ShortNth<&platform::SCalls::ReadFile>(n, missing);
+                    EXPECT_EQ(0u, loader->Load(1));
+                    EXPECT_EQ(platform::kErrorReadFault, platform::GetLastError());
+                    ++nRuns;
+                }
+            }
+            EXPECT_EQ(0u, family.MissingCalls());
+            EXPECT_TRUE(Others(form).empty());
+            std::printf("Windows system-call sweep: Load %s: %zu calls, %u runs\n", label.c_str(), calls.size(), nRuns);
+        }
+    }
+}
+
+TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
+    unsigned nTotal = 0;
+    for (const SForm& form : kForms) {
+        for (platform::DWORD id : kFamilies) {
+            for (bool bExists : {true, false}) {
+                const std::string label = std::string(form.m_pName) + " " + FamilyLabel(id) +
+                                          (bExists ? " over an old file" : " as a new file");
+                SCOPED_TRACE(label);
+                CFamily family(id);
+                Prepare(form, bExists);
+                const std::vector<std::string> calls = SaveCalls(form);
+                EXPECT_EQ(TableBytes(kNew, form.m_bEncoded), ReadWholeFile(Path(form)));
+                unsigned nRuns = 0;
+                for (size_t k = 0; k < calls.size(); ++k) {
+                    const unsigned n = OccurrenceOf(calls, k);
+                    // Failures a save outlives: the close of the target it only looked at, and,
+                    // on the 9x family, the deletion of the backup once the new file is in place.
+                    const bool bLookedAt = bExists && calls[k] == "CloseHandle" && n == 1;
+                    const bool bBackup = id == platform::kPlatformWindows && bExists && k + 1 == calls.size();
+                    for (platform::DWORD error : kErrors) {
+                        SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
+                        Prepare(form, bExists);
+                        api::ForgetSecurityCalls();
+                        uint32_t result;
+                        platform::DWORD reported;
+                        {
+                            CFailApiNthByName fault(calls[k], n, error);
+                            platform::SetLastError(0);
+                            result = Save(form);
+                            reported = platform::GetLastError();
+                            EXPECT_LE(n, fault.Calls());  // a later call of it may follow: a close, a move back
+                        }
+                        ++nRuns;
+                        if (bLookedAt || bBackup) {
+                            EXPECT_EQ(5u, result);
+                            EXPECT_EQ(TableBytes(kNew, form.m_bEncoded), ReadWholeFile(Path(form)));
+                            EXPECT_EQ(bBackup ? 1u : 0u, Others(form).size());
+                            continue;
+                        }
+                        EXPECT_EQ(0u, result);
+                        EXPECT_EQ(error, reported);
+                        ExpectOld(form, bExists);
+                    }
+                    if (calls[k] != "WriteFile") continue;
+                    for (platform::DWORD missing : kMissing) {
+                        SCOPED_TRACE("short write, missing " + std::to_string(missing));
+                        Prepare(form, bExists);
+                        {
+                            auto shortWrite = hook::ShortNth<&platform::SCalls::WriteFile>(n, missing);
+                            EXPECT_EQ(0u, Save(form));
+                            EXPECT_EQ(platform::kErrorWriteFault, platform::GetLastError());
+                        }
+                        ExpectOld(form, bExists);
+                        ++nRuns;
+                    }
+                }
+                EXPECT_EQ(0u, family.MissingCalls());
+                nTotal += nRuns;
+                std::printf("Windows system-call sweep: Save %s: %zu calls, %u runs\n", label.c_str(), calls.size(),
+                            nRuns);
+            }
+        }
+    }
+    std::printf("Windows system-call sweep: %u failed saves\n", nTotal);
+}

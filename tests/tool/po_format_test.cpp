@@ -1,0 +1,148 @@
+// PO: written and read through libgettextpo, checked with msgfmt, msgmerge and Python's polib.
+#include "exchange/po_format.h"
+#include "exchange_support.h"
+
+namespace {
+
+using strtable::Problems;
+
+const Table kTable = {u"Hallo", u"Welt", u"\"quoted\"\\back", u"%d%%", u"Grüß😀", u"#~", u"msgid", u"\x01"};
+const Table kReference = {u"Hello", u"Welt", u"\"quoted\"\\back"};
+
+// What polib sees: the header's name and charset, then an entry a line.
+const char* const kPrintEntries =
+    "import polib, sys\n"
+    "po = polib.pofile(sys.argv[1])\n"
+    "print(po.metadata['Project-Id-Version'], '|', po.metadata['Content-Type'])\n"
+    "for e in po: print(e.msgctxt, '|', e.msgid, '|', e.msgstr, '|', 'fuzzy' in e.flags, '|', e.comment)\n";
+
+std::string ExpectedEntries(const Table& strings, const Table* pReference) {
+    std::string out = "de.txt | text/plain; charset=UTF-8\n";
+    const size_t count = pReference != nullptr ? std::max(strings.size(), pReference->size()) : strings.size();
+    for (size_t i = 0; i < count; ++i) {
+        const bool referenced = pReference != nullptr && i < pReference->size();
+        const std::string id = Utf8(referenced ? (*pReference)[i] : strings[i]);
+        const std::string text = i < strings.size() ? Utf8(strings[i]) : "";
+        out += std::to_string(i) + " | " + id + " | " + (text == id ? "" : text) + " | False | " +
+               (pReference != nullptr && !referenced ? "not in the reference table" : "") + "\n";
+    }
+    return out;
+}
+
+struct Read {
+    bool ok;
+    Table strings;
+    std::string problems;
+    std::string notes;
+};
+
+Read ReadPoText(const std::string& po, bool refuseFuzzy = false) {
+    Read read;
+    Problems problems, notes;
+    read.ok = strtable::ReadPo(po, refuseFuzzy, &read.strings, &problems, &notes);
+    read.problems = Describe(problems);
+    read.notes = Describe(notes);
+    return read;
+}
+
+TEST_F(ExchangeTest, PoPassesMsgfmtPolibSeesTheTableAndItReadsBack) {
+    const Table kLonger = {u"Hello", u"World", u"quoted", u"%d", u"Grüß", u"#", u"id", u"?", u"new", u"newer"};
+    for (const Table* pReference : {static_cast<const Table*>(nullptr), &kReference, &kLonger}) {
+        SCOPED_TRACE(pReference == nullptr ? 0 : pReference->size());
+        std::string po;
+        Problems problems;
+        ASSERT_TRUE(strtable::WritePo(kTable, pReference, "de.txt", &po, &problems)) << Describe(problems);
+        const std::string path = Written("de.po", po);
+        const RunResult check = Run({"msgfmt", "--check", "-o", "/dev/null", path});
+        EXPECT_EQ(check.status, 0) << check.err << po;
+        EXPECT_EQ(Python(kPrintEntries, {path}), ExpectedEntries(kTable, pReference));
+
+        // Past the table's end the reference's strings stand untranslated.
+        Table expected = kTable;
+        for (size_t i = kTable.size(); pReference != nullptr && i < pReference->size(); ++i)
+            expected.push_back((*pReference)[i]);
+        const Read read = ReadPoText(po);
+        EXPECT_TRUE(read.ok) << read.problems;
+        EXPECT_EQ(read.strings, expected);
+    }
+}
+
+TEST_F(ExchangeTest, PoWrittenByPolibReads) {
+    // A translator's tool: entries in another order, one translated, a comment and a flag.
+    Python("import polib, sys\n"
+           "po = polib.POFile(wrapwidth=20)\n"
+           "po.metadata = {'Content-Type': 'text/plain; charset=UTF-8'}\n"
+           "po.append(polib.POEntry(msgctxt='2', msgid='Bye', msgstr='Tschüss', tcomment='checked'))\n"
+           "po.append(polib.POEntry(msgctxt='0', msgid='Hello', msgstr=''))\n"
+           "po.append(polib.POEntry(msgctxt='1', msgid='A_long_source_string_for_wrapping', "
+           "msgstr='Ein_langer_Satz_der_umbrochen_wird', flags=['c-format']))\n"
+           "po.save(sys.argv[1])\n",
+           {Path("polib.po")});
+    const Read read = ReadPoText(ReadBytes(Path("polib.po")));
+    EXPECT_TRUE(read.ok) << read.problems;
+    EXPECT_EQ(read.strings, (Table{u"Hello", u"Ein_langer_Satz_der_umbrochen_wird", u"Tschüss"}));
+}
+
+TEST_F(ExchangeTest, PoMergedByMsgmergeReadsWithFuzzyEntriesNamed) {
+    // The source table changes under a translation; msgmerge carries the translation over.
+    const Table source = {u"Hello", u"World", u"Bye"};
+    std::string old, templ;
+    Problems problems;
+    ASSERT_TRUE(strtable::WritePo({u"Hallo", u"Welt", u"Tschüss"}, &source, "de.txt", &old, &problems));
+    ASSERT_TRUE(strtable::WritePo({u"Hello", u"Worlds", u"Bye", u"New"}, nullptr, "en.txt", &templ, &problems));
+    const RunResult merged =
+        Run({"msgmerge", "--quiet", "--previous", "-o", Path("merged.po"), Written("de.po", old), Written("en.pot", templ)});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    const std::string po = ReadBytes(Path("merged.po"));
+    Read read = ReadPoText(po);
+    EXPECT_TRUE(read.ok) << read.problems << po;
+    EXPECT_EQ(read.strings, (Table{u"Hallo", u"Welt", u"Tschüss", u"New"})) << po;
+    EXPECT_EQ(read.notes, "20: index 1: marked fuzzy; its msgstr is taken as it is\n") << po;
+    read = ReadPoText(po, true);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.problems, "20: index 1: marked fuzzy (a translation to check)\n") << po;
+}
+
+TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
+    const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";  // 3 lines
+    const struct {
+        std::string po;
+        const char* problems;
+    } kCases[] = {
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
+         "5: a plural entry; a table holds one string an index\n"},
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgid \"b\"\nmsgstr \"c\"\n",
+         "8: an entry without msgctxt, which holds the string's index\n"},
+        {header + "msgctxt \"0\" msgid \"a\" msgstr \"\"\n# \"msgid\"\nmsgctxt \"0\"\n\n\"\"\nmsgid \"b\"\nmsgstr \"\"\n",
+         "9: index 0 comes twice (first on line 4)\n"},
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"b c\"\n\nmsgctxt \"1\"\nmsgid \"\\t\"\nmsgstr \"\"\n",
+         "5: index 0: the msgstr holds a space at character 2\n9: index 1: the msgid holds a tab at character 1\n"},
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"2\"\nmsgid \"c\"\nmsgstr \"\"\n",
+         "no entry for index 1 (the next is 2, on line 9)\n"},
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"b\"\nmsgctxt \"1\"\nmsgid \"c\" bad\n",
+         "8: keyword \"bad\" unknown\n8: missing 'msgstr' section\n8: syntax error\n"},
+        {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"\xC3\x28\"\n", "6: invalid multibyte sequence\n"},
+        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgctxt \"0\"\nmsgid \"a\"\nmsgstr \"\"\n",
+         "1: the header declares charset ISO-8859-1; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)\n"},
+        {header + "msgctxt \"zero\"\nmsgid \"a\"\nmsgstr \"\"\n",
+         "5: \"zero\" is not an index: indices are decimal numbers from 0 (digits only)\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.po);
+        const Read read = ReadPoText(c.po);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.problems, c.problems);
+    }
+}
+
+TEST_F(ExchangeTest, PoRefusesToWriteALoneSurrogate) {
+    std::string po = "untouched";
+    Problems problems;
+    const Table reference = {u"a", U16(1, static_cast<SLWCHAR>(0xD800))};
+    EXPECT_FALSE(strtable::WritePo({u"a", u"b"}, &reference, "t.txt", &po, &problems));
+    EXPECT_EQ(Describe(problems),
+              "reference string 1 holds a lone surrogate (U+D800) at character 1, which UTF-8 cannot hold\n");
+    EXPECT_EQ(po, "untouched");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// CSV in a build without libcsv.
+#include "csv_format.h"
+
+namespace strtable {
+
+namespace {
+
+const char kMissing[] = "this strtable was built without CSV (libcsv)";
+
+}  // namespace
+
+bool WriteCsv(const Strings&, const Strings*, bool, std::string*, Problems* pProblems) {
+    pProblems->push_back({0, kMissing});
+    return false;
+}
+
+bool ReadCsv(const std::string&, Strings*, Problems* pProblems) {
+    pProblems->push_back({0, kMissing});
+    return false;
+}
+
+}  // namespace strtable

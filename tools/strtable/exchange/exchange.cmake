@@ -1,0 +1,62 @@
+# The exchange formats and the Debian libraries they are built on; sets STRTABLE_EXCHANGE_SOURCES
+# and STRTABLE_EXCHANGE_LIBRARIES for the tool and its tests. JSON needs only a header; CSV and PO
+# can be left out (a build for a system without libcsv or libgettextpo), and the tool then says so
+# when one is asked for.
+# Debian has neither library for mingw-w64: a Windows build leaves both out unless told otherwise.
+if(WIN32)
+  set(STRTABLE_C_FORMATS_DEFAULT OFF)
+else()
+  set(STRTABLE_C_FORMATS_DEFAULT ON)
+endif()
+option(STRTABLE_CSV "strtable reads and writes CSV through libcsv" ${STRTABLE_C_FORMATS_DEFAULT})
+option(STRTABLE_PO "strtable reads and writes gettext PO files through libgettextpo" ${STRTABLE_C_FORMATS_DEFAULT})
+
+if(CMAKE_CROSSCOMPILING AND NOT TARGET nlohmann_json::nlohmann_json)
+  # Header-only: Debian's copy serves any target. Only its own folder reaches the include path
+  # (copied into the build tree, since its parent is the build machine's /usr/include).
+  set(STRTABLE_NLOHMANN_JSON_DIR /usr/include/nlohmann CACHE PATH "The build machine's nlohmann-json headers")
+  if(NOT EXISTS ${STRTABLE_NLOHMANN_JSON_DIR}/json.hpp)
+    message(FATAL_ERROR "strtable needs nlohmann-json in ${STRTABLE_NLOHMANN_JSON_DIR} (Debian: nlohmann-json3-dev)")
+  endif()
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
+  file(COPY ${STRTABLE_NLOHMANN_JSON_DIR} DESTINATION ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
+elseif(NOT TARGET nlohmann_json::nlohmann_json)
+  find_package(nlohmann_json 3 CONFIG QUIET)
+  if(NOT nlohmann_json_FOUND)
+    message(FATAL_ERROR "strtable needs nlohmann-json (Debian: nlohmann-json3-dev); scripts/test installs it")
+  endif()
+endif()
+set(STRTABLE_EXCHANGE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_format.cpp)
+set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json)
+
+# One format on one C library: FORMAT_format.cpp when OPTION is on, FORMAT_missing.cpp otherwise.
+function(strtable_exchange_format format option header library package)
+  if(NOT ${option})
+    list(APPEND STRTABLE_EXCHANGE_SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${format}_missing.cpp)
+    set(STRTABLE_EXCHANGE_SOURCES ${STRTABLE_EXCHANGE_SOURCES} PARENT_SCOPE)
+    return()
+  endif()
+  find_path(STRTABLE_${option}_INCLUDE_DIR ${header})
+  find_library(STRTABLE_${option}_LIBRARY ${library})
+  if(NOT STRTABLE_${option}_INCLUDE_DIR OR NOT STRTABLE_${option}_LIBRARY)
+    message(FATAL_ERROR "strtable needs lib${library} for ${format} (Debian: ${package}); scripts/test "
+                        "installs it, or configure with -D${option}=OFF")
+  endif()
+  if(NOT TARGET strtable_lib${library})
+    add_library(strtable_lib${library} UNKNOWN IMPORTED)
+    set_target_properties(strtable_lib${library} PROPERTIES IMPORTED_LOCATION ${STRTABLE_${option}_LIBRARY}
+                          INTERFACE_INCLUDE_DIRECTORIES ${STRTABLE_${option}_INCLUDE_DIR})
+  endif()
+  list(APPEND STRTABLE_EXCHANGE_SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${format}_format.cpp)
+  list(APPEND STRTABLE_EXCHANGE_LIBRARIES strtable_lib${library})
+  set(STRTABLE_EXCHANGE_SOURCES ${STRTABLE_EXCHANGE_SOURCES} PARENT_SCOPE)
+  set(STRTABLE_EXCHANGE_LIBRARIES ${STRTABLE_EXCHANGE_LIBRARIES} PARENT_SCOPE)
+endfunction()
+
+strtable_exchange_format(csv STRTABLE_CSV csv.h csv libcsv-dev)
+strtable_exchange_format(po STRTABLE_PO gettext-po.h gettextpo libgettextpo-dev)

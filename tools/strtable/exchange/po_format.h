@@ -1,0 +1,26 @@
+// A table as a gettext PO file: one entry a string, msgctxt its index, msgid the string in the
+// source language, msgstr its translation (empty while it equals the source).
+#ifndef STRTABLE_PO_FORMAT_H
+#define STRTABLE_PO_FORMAT_H
+
+#include <string>
+
+#include "exchange.h"
+
+namespace strtable {
+
+// The msgid of each entry is the reference's string at its index, or the table's own where there
+// is no reference or it holds no string there; entries run to the longer of the two. tableName
+// goes into the header. False, writing nothing, when a string holds what UTF-8 cannot.
+bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
+             Problems* pProblems);
+
+// Each entry gives its msgstr, or its msgid where the msgstr is empty, at the index of its msgctxt.
+// Refused, with the line: syntax errors, plural entries, entries without msgctxt, missing or
+// repeated indices, text a table cannot hold, a charset other than UTF-8 and, with refuseFuzzy,
+// fuzzy entries; without it each fuzzy entry is kept and named in *pNotes.
+bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
+
+}  // namespace strtable
+
+#endif

@@ -1,0 +1,22 @@
+// PO files in a build without libgettextpo.
+#include "po_format.h"
+
+namespace strtable {
+
+namespace {
+
+const char kMissing[] = "this strtable was built without PO files (libgettextpo)";
+
+}  // namespace
+
+bool WritePo(const Strings&, const Strings*, const std::string&, std::string*, Problems* pProblems) {
+    pProblems->push_back({0, kMissing});
+    return false;
+}
+
+bool ReadPo(const std::string&, bool, Strings*, Problems* pProblems, Problems*) {
+    pProblems->push_back({0, kMissing});
+    return false;
+}
+
+}  // namespace strtable
