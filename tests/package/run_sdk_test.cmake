@@ -2,16 +2,7 @@
 # with CPack, wants exactly the files the README names, unpacks it into a fresh folder, builds
 # the host project against it with find_package, then runs the host and the archive's
 # strtable.exe under Wine.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
-    WORKING_DIRECTORY ${WORK_DIR})
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/sdk)
@@ -50,6 +41,7 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/host)
 file(COPY ${WORK_DIR}/sdk/bin/stringloader.dll DESTINATION ${WORK_DIR}/host)
 
 run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/host/host.exe ${WORK_DIR}/table.dat)
+string(REPLACE "\r\n" "\n" run_output "${run_output}")  # the host's stdout is in text mode
 if(NOT run_output STREQUAL "2 strings: ok\n")
   message(FATAL_ERROR "the host said: ${run_output}")
 endif()

@@ -4,13 +4,7 @@
 # arguments) and the findings that stand on POSIX pipes, signals and links.
 set(filter "ToolTest.*:-ToolTest.SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing")
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
-  endif()
-endfunction()
+include(${SOURCE_DIR}/tests/package/run_support.cmake)
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -DCMAKE_BUILD_TYPE=Debug
     -DSTRINGLOADER_BUILD_TESTS=ON -DSTRINGLOADER_BUILD_TOOLS=ON -DSTRINGLOADER_INSTALL=OFF)
