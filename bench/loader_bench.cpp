@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,42 @@ void BM_GetAtInOrder(benchmark::State& state) {
     Report(state, nStrings);
 }
 
+// A host asking for strings in no order: every round the same indices, uniform over the list
+// (a fixed seed), as many as the list holds. The index the first far read builds is built before
+// the rounds; BM_GetAtFirstFar times that read.
+void BM_GetAtRandom(benchmark::State& state) {
+    const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
+    bench::LoaderPtr pLoader = LoadedTable(state, nStrings);
+    if (!pLoader) return;
+    std::mt19937 random(7);
+    std::vector<uint32_t> order(nStrings);
+    for (uint32_t& index : order) index = static_cast<uint32_t>(random() % nStrings);
+    benchmark::DoNotOptimize(pLoader->GetAt(nStrings / 2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::StartCold();
+        state.ResumeTiming();
+        for (uint32_t index : order) benchmark::DoNotOptimize(pLoader->GetAt(index));
+    }
+    Report(state, nStrings);
+}
+
+// The first read far from both ends after a load: the one that builds the index.
+void BM_GetAtFirstFar(benchmark::State& state) {
+    const uint32_t nStrings = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::LoaderPtr pLoader = LoadedTable(state, nStrings);
+        if (!pLoader) return;
+        bench::StartCold();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pLoader->GetAt(nStrings / 2));
+        state.PauseTiming();
+        pLoader.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The same, round after round on a list the caches still hold: what a host that reads a small
 // list again and again sees.
 void BM_GetAtInOrderWarm(benchmark::State& state) {
@@ -199,5 +236,7 @@ BENCHMARK(BM_Save)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_SaveWithFlush)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_SetStringList)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_GetAtInOrder)->STRINGLOADER_TABLE_SIZES();
+BENCHMARK(BM_GetAtRandom)->STRINGLOADER_TABLE_SIZES();
+BENCHMARK(BM_GetAtFirstFar)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_GetAtInOrderWarm)->STRINGLOADER_TABLE_SIZES();
 BENCHMARK(BM_VisitAll)->STRINGLOADER_TABLE_SIZES();

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "loader/string_lookup.h"
 #include "platform/platform.h"
 #include "table_format.h"
 #include "transfer_path.h"
@@ -8,6 +9,7 @@
 using namespace stringloader;
 
 uint32_t CStringLoader::GetOSFlatformID() {
+    string_lookup::ReleaseStale();
     platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
@@ -17,6 +19,7 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
+    string_lookup::ReleaseStale();
     return format::IsDriveLetterPath(pName);
 }
 

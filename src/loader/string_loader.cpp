@@ -2,30 +2,30 @@
 #include <string>
 
 #include "StringLoader.h"
-#include "loader/position_cache.h"
+#include "loader/string_lookup.h"
 
 using namespace stringloader;
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(new (std::nothrow) CFixedString(pFileName)) {
+    string_lookup::ReleaseStale();
     m_pStringList = new (std::nothrow) CStringList();
 }
 
 CStringLoader::~CStringLoader() {
     delete m_pFileName;
     delete m_pStringList;
+    string_lookup::ReleaseStale();  // this thread's index of the list goes with it
 }
 
-const CStringList* CStringLoader::GetStringList() const { return m_pStringList; }
+const CStringList* CStringLoader::GetStringList() const {
+    string_lookup::ReleaseStale();
+    return m_pStringList;
+}
 
 uint32_t CStringLoader::GetStringCount() const {
+    string_lookup::ReleaseStale();
     return m_pStringList == nullptr ? 0 : m_pStringList->m_nCount;
-}
-
-const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
-    if (m_pStringList == nullptr) return nullptr;
-    const CFixedString* pElement = ElementAt(*m_pStringList, index);
-    return pElement == nullptr ? nullptr : pElement->m_pString;
 }
 
 namespace stringloader {
@@ -65,4 +65,5 @@ void CStringLoader::SetStringList(const CStringList* pSource) {
     }
     delete m_pStringList;
     m_pStringList = pCopy;
+    string_lookup::ReleaseStale();  // this thread's index of the old list goes with it
 }

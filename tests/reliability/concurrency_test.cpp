@@ -1,9 +1,11 @@
-// Many threads at once, each with loaders of its own, saving and loading files of its own, the
-// default directory set before they start. Nothing else in this program touches the platform
-// table first, so the threads race for its first use. Run under ThreadSanitizer in CI.
+// Many threads at once, each with loaders of its own: saving and loading files of its own and
+// reading its lists at random, the default directory set before they start. Nothing else in this
+// program touches the platform table first, so the threads race for its first use. Run under
+// ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,44 @@ int Work(int thread, const std::atomic<bool>& start) {
     return failures;
 }
 
+// Reads at random (so that the thread indexes each list) against the strings the list must hold,
+// through loads that append, replacements and the loader's end; failures seen.
+int ReadAtRandom(int thread, const std::atomic<bool>& start) {
+    while (!start.load(std::memory_order_acquire)) std::this_thread::yield();
+    int failures = 0;
+    std::mt19937 random(static_cast<uint32_t>(thread));
+    auto check = [&](const CStringLoader& loader, const std::vector<WString>& expected) {
+        if (loader.GetStringCount() != expected.size()) ++failures;
+        for (int k = 0; k < 400 && !expected.empty(); ++k) {
+            const uint32_t index = random() % static_cast<uint32_t>(expected.size());
+            const SLWCHAR* p = loader.GetAt(index);
+            if (p == nullptr || expected[index] != p) ++failures;
+        }
+    };
+    const WString name = W(("random" + std::to_string(thread) + ".txt").c_str());
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<WString> strings;
+        for (int i = 0; i < 500 + 50 * round; ++i) {
+            strings.push_back(W(("t" + std::to_string(thread) + "r" + std::to_string(round) + "s" + std::to_string(i)).c_str()));
+        }
+        CLoaderHandle saver(name);
+        saver.SetStrings(strings);
+        check(*saver.Get(), strings);
+        if (saver->Save(1) != 1) ++failures;
+        saver->SetStringList(saver->GetStringList());
+        check(*saver.Get(), strings);
+
+        CLoaderHandle loader(name);
+        if (loader->Load(1) == 0) ++failures;
+        check(*loader.Get(), strings);
+        if (loader->Load(1) == 0) ++failures;  // appends
+        std::vector<WString> twice = strings;
+        twice.insert(twice.end(), strings.begin(), strings.end());
+        check(*loader.Get(), twice);
+    }
+    return failures;
+}
+
 }  // namespace
 
 TEST(Concurrency, ThreadsWithLoadersOfTheirOwnSaveAndLoadAtOnce) {
@@ -52,6 +92,21 @@ TEST(Concurrency, ThreadsWithLoadersOfTheirOwnSaveAndLoadAtOnce) {
     EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
     // Every file is there, and no temporary file was left.
     EXPECT_EQ(static_cast<size_t>(2 * kThreads), dir.Entries().size());
+}
+
+TEST(Concurrency, ThreadsReadLoadersOfTheirOwnAtRandom) {
+    DefaultDirectoryReset reset;
+    CTempDirectory dir;
+    CStringLoader::SetDefaultDirectory(dir.Name().c_str());
+    std::atomic<bool> start{false};
+    std::vector<int> failures(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, &start, &failures] { failures[i] = ReadAtRandom(i, start); });
+    }
+    start.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
 }
 
 int main(int argc, char** argv) {

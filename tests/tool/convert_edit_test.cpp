@@ -79,3 +79,46 @@ TEST_F(ToolTest, SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolTest, InsertAndDeleteEditByPosition) {
+    const Table five = {u"a", u"b", u"c", u"d", u"e"};
+    struct Case {
+        std::vector<std::string> args;  // after the file
+        int status;
+        Table after;        // the table afterwards (unchanged when the edit is refused)
+        std::string error;  // a part of standard error
+    };
+    const Case cases[] = {
+        {{"insert", "0", "x"}, 0, {u"x", u"a", u"b", u"c", u"d", u"e"}, ""},
+        {{"insert", "2", "x", "y"}, 0, {u"a", u"b", u"x", u"y", u"c", u"d", u"e"}, ""},
+        {{"insert", "5", "x"}, 0, {u"a", u"b", u"c", u"d", u"e", u"x"}, ""},
+        {{"insert", "6", "x"}, 1, five, "no position 6 to insert at (the table holds 5; positions are 0 to 5)"},
+        {{"insert", "1", "x y"}, 1, five, "the text \"x y\" holds a space at character 2"},
+        {{"delete", "0"}, 0, {u"b", u"c", u"d", u"e"}, ""},
+        {{"delete", "4", "1-2"}, 0, {u"a", u"d"}, ""},
+        {{"delete", "1-3", "2", "3-4"}, 0, {u"a"}, ""},  // overlapping ranges join
+        {{"delete", "5"}, 1, five, "no string at index 5 (the table holds 5)"},
+        {{"delete", "0-4"}, 1, five, "that removes every string, and an empty table cannot be saved"},
+        {{"delete", "3-1"}, 2, five, "the range \"3-1\" ends before it starts"},
+    };
+    for (const char* name : {"t.txt", "t.dat"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {c.args[0], Saved(name, five)};
+            args.insert(args.end(), c.args.begin() + 1, c.args.end());
+            SCOPED_TRACE(std::string(name) + " " + c.args[0] + " " + c.args[1]);
+            const RunResult r = Tool(args);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            if (c.error.empty())
+                EXPECT_EQ(r.err, "");
+            else
+                EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            Table loaded;
+            ASSERT_TRUE(LoadWithLibrary(Path(name), &loaded));
+            EXPECT_EQ(loaded, c.after);
+        }
+    }
+}
+
+}  // namespace

@@ -146,7 +146,7 @@ TEST_F(FindingsTest, EachFinding) {
         {12, {"convert", "@m.txt", "@hard.txt"}, "", 1, "", "input and output are the same file", "m.txt", {}, "same"},
         {12, {"convert", "@m.txt", "@soft.dat"}, "", 1, "", "input and output are the same file", "m.txt", {}, "same"},
         // 13: %S and %s take different arguments in the wide printf family.
-        {13, {"check", "--against", "@en.txt", "@wide.txt"}, "", 1, "~string 0 has placeholders %S, ", ""},
+        {13, {"check", "--against", "@en.txt", "@wide.txt"}, "", 1, "~string 0: placeholders %S, ", ""},
     };
     for (const Finding& f : findings) {
         std::string joined;

@@ -213,3 +213,121 @@ TEST(GetAt, LoaderHandedBetweenThreads) {
     ExpectReads(loader, Ascending(0, 1401));
     reader.join();
 }
+
+// Reads far apart, so that the thread indexes the list, then every kind of change and the reads
+// again in every order.
+TEST(GetAt, AtRandomThroughAppends) {
+    CProbeLoader loader(nullptr);
+    Append(loader, 0, 800);
+    ExpectReads(loader, Shuffled(800, 6));
+    // Appends keep the index; reads before the old end use it, reads past it extend it.
+    Append(loader, 800, 1200);
+    ExpectReads(loader, {10, 799, 400, 800, 801, 1400, 1999, 2000, 2001});
+    ExpectReads(loader, Shuffled(2000, 7));
+    for (uint32_t k = 0; k < 5; ++k) {
+        Append(loader, 2000 + 7 * k, 7);  // small appends: the end stays near
+        ExpectReads(loader, {0, 2000 + 7 * k + 6, 1000, 2000 + 7 * k, 2000 + 7 * k + 7});
+    }
+    ExpectReads(loader, Ascending(0, 2040));
+    ExpectReads(loader, Descending(0, 2040));
+    ExpectReads(loader, Shuffled(2035, 8));
+}
+
+TEST(GetAt, AtRandomAfterTheListIsReplaced) {
+    CProbeLoader loader(nullptr);
+    std::unique_ptr<CStringList> first(MakeList(1200, "a"));
+    std::unique_ptr<CStringList> second(MakeList(1000, "b"));
+    loader.SetStringList(first.get());
+    ExpectReads(loader, Shuffled(1200, 9));
+    loader.SetStringList(second.get());
+    ExpectReads(loader, Shuffled(1000, 10));
+    loader.SetStringList(loader.GetStringList());  // its own list
+    ExpectReads(loader, Shuffled(1000, 11));
+    loader.SetStringList(nullptr);  // a present, empty list
+    ExpectReads(loader, {0, 1, 500, 999, 1000});
+    loader.SetStringList(first.get());
+    ExpectReads(loader, Shuffled(1200, 12));
+    // Changes the list's own operations make, after it was indexed.
+    loader.m_pStringList->Insert(new CFixedString(W("front").c_str()), 0);
+    ExpectReads(loader, Shuffled(1201, 13));
+    loader.m_pStringList->Insert(new CFixedString(W("middle").c_str()), 600);
+    ExpectReads(loader, Shuffled(1202, 14));
+    loader.m_pStringList->RemoveAll(true);
+    ExpectReads(loader, {0, 600, 1201});
+    Fill(*loader.m_pStringList, 700, "c");
+    ExpectReads(loader, Shuffled(700, 15));
+}
+
+TEST(GetAt, AtRandomWhileOtherLoadersComeAndGo) {
+    // More loaders read at random in turn than a thread keeps indexes for.
+    std::vector<std::unique_ptr<CStringLoader>> loaders;
+    for (uint32_t k = 0; k < 7; ++k) {
+        loaders.emplace_back(new CProbeLoader(nullptr));
+        std::unique_ptr<CStringList> list(MakeList(300 + 60 * k, ("l" + std::to_string(k)).c_str()));
+        loaders.back()->SetStringList(list.get());
+    }
+    std::mt19937 random(16);
+    for (uint32_t round = 0; round < 3000; ++round) {
+        const CStringLoader& loader = *loaders[random() % loaders.size()];
+        const uint32_t index = random() % (loader.GetStringCount() + 2);
+        ASSERT_EQ(Walk(loader, index), loader.GetAt(index)) << "round " << round;
+    }
+    // Every other loader destroyed: the ones left read as before.
+    for (size_t k = 0; k < loaders.size(); k += 2) {
+        CStringLoader* p = loaders[k].release();
+        CStringLoader::DestroyStringLoader(&p);
+    }
+    for (const auto& pLoader : loaders) {
+        if (pLoader) ExpectReads(*pLoader, Shuffled(pLoader->GetStringCount(), 17));
+    }
+}
+
+TEST(GetAt, AtRandomOnAListRebuiltAtTheSameAddress) {
+    CProbeLoader loader(nullptr);
+    CStringList* const pList = loader.m_pStringList;
+    Fill(*pList, 1000, "old");
+    ExpectReads(loader, Shuffled(1000, 18));
+    for (uint32_t nCount : {1000u, 1500u, 300u}) {
+        // Same list address, new chain and strings, as long, longer and shorter.
+        pList->~CStringList();
+        new (pList) CStringList();
+        Fill(*pList, nCount, ("new" + std::to_string(nCount)).c_str());
+        ExpectReads(loader, Shuffled(nCount, nCount));
+    }
+    // A list freed and the next one allocated where it was, through the loader.
+    std::unique_ptr<CStringList> source(MakeList(600, "next"));
+    ExpectReads(loader, Shuffled(300, 19));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        loader.SetStringList(source.get());
+        ExpectReads(loader, Shuffled(600, 20 + attempt));
+    }
+}
+
+TEST(GetAt, AtRandomOnALoaderHandedBetweenThreads) {
+    CProbeLoader loader(nullptr);
+    Fill(*loader.m_pStringList, 1000, "t");
+    ExpectReads(loader, Shuffled(1000, 40));  // indexed here
+    std::unique_ptr<CStringList> replacement(MakeList(900, "r"));
+
+    TestThread([&] {
+        ExpectReads(loader, Shuffled(1000, 41));  // indexed there too
+        CStringList* const pList = loader.m_pStringList;
+        pList->~CStringList();  // the same address, another list: both threads' indexes are stale
+        new (pList) CStringList();
+        Fill(*pList, 1100, "u");
+        ExpectReads(loader, Shuffled(1100, 42));
+        Append(loader, 0, 300);
+    }).join();
+    ExpectReads(loader, Shuffled(1400, 43));
+
+    TestThread([&] {
+        loader.SetStringList(replacement.get());
+        ExpectReads(loader, Shuffled(900, 44));
+    }).join();
+    ExpectReads(loader, Shuffled(900, 45));
+
+    // Two threads reading the same loader at random at once, each with its own index.
+    TestThread reader([&] { ExpectReads(loader, Shuffled(900, 46)); });
+    ExpectReads(loader, Shuffled(900, 47));
+    reader.join();
+}

@@ -85,9 +85,12 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
 }
 
 // Why the start of the file is not the mark of the expected form.
-std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form) {
-    if (form == Form::Encoded && KeyOfMark(raw) == 0)
+std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_t* pOffset) {
+    *pOffset = 0;
+    if (form == Form::Encoded && KeyOfMark(raw) == 0) {
+        *pOffset = kNoOffset;
         return "a plain table named as an encoded one (names ending in .txt hold the plain form)";
+    }
     const std::string rawMark = OtherMark(raw);
     if (!rawMark.empty()) {
         if (form == Form::Plain) return rawMark + " instead of the UTF-16LE mark FF FE, at byte 0";
@@ -95,6 +98,7 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form) {
     }
     const int key = KeyOfMark(raw);
     if (LooksEncodedWith(raw, key)) {
+        *pOffset = kNoOffset;
         if (key == kEncodedKey)
             return "an encoded table named as a plain one (only names ending in .txt hold the plain form)";
         return "a table encoded with another key, " + KeyText(key) + " (this library's key is " +
@@ -111,9 +115,11 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form) {
 }
 
 // Problems in the text after a good mark: a zero unit, a lone surrogate, a half unit.
-std::string TextProblem(const Units& text, size_t byteCount) {
+std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
     for (size_t i = 0; i < text.size(); ++i) {
-        const size_t offset = 2 + 2 * i;
+        const uint16_t unit = static_cast<uint16_t>(text[i]);
+        if (unit != 0 && (unit < 0xD800 || unit > 0xDFFF)) continue;
+        const size_t offset = *pOffset = 2 + 2 * i;
         if (text[i] == 0) return ZeroUnitProblem(offset, byteCount - offset - 2);
         if (IsLoneSurrogate(text, i))
             return "a lone surrogate (" + HexCodePoint(static_cast<uint16_t>(text[i])) + ") " + At(offset) +
@@ -122,12 +128,14 @@ std::string TextProblem(const Units& text, size_t byteCount) {
         CodePointAt(text, i, &length);
         i += length - 1;
     }
+    *pOffset = byteCount - 1;
     if (byteCount % 2 != 0) return OddCountProblem(byteCount);
+    *pOffset = kNoOffset;
     return std::string();
 }
 
-std::vector<std::string> InvisibleWarnings(const Units& text) {
-    std::vector<std::string> warnings;
+std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
+    std::vector<InvisibleWarning> warnings;
     size_t index = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -137,11 +145,13 @@ std::vector<std::string> InvisibleWarnings(const Units& text) {
             continue;
         }
         inString = true;
+        // Pairs stand for no invisible character, and a lone surrogate is a problem of its own.
+        const uint16_t unit = static_cast<uint16_t>(text[i]);
+        if ((unit >= 0xD800 && unit <= 0xDFFF) || !MaybeInvisible(unit)) continue;
         if (const char* what = InvisibleCharacter(text, i)) {
             size_t length = 0;
             const uint32_t cp = CodePointAt(text, i, &length);
-            warnings.push_back("string " + std::to_string(index) + " holds " + what + " (" + HexCodePoint(cp) +
-                               ") " + At(2 + 2 * i));
+            warnings.push_back({index, 2 + 2 * i, std::string(what) + " (" + HexCodePoint(cp) + ") " + At(2 + 2 * i)});
         }
     }
     return warnings;
@@ -173,7 +183,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
         Bytes raw = decoded;
         if (form == Form::Encoded)
             for (uint8_t& b : raw) b ^= kEncodedKey;
-        result.problem = MarkProblem(raw, decoded, form);
+        result.problem = MarkProblem(raw, decoded, form, &result.offset);
         return result;
     }
     if (decoded.size() == 2) {
@@ -182,6 +192,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
     }
     if (decoded.size() == 3) {
         result.problem = "a byte order mark and one stray byte at byte 2: no whole text unit";
+        result.offset = 2;
         return result;
     }
     Units text((decoded.size() - 2) / 2, 0);
@@ -189,7 +200,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
         text[i] = static_cast<SLWCHAR>(decoded[2 + 2 * i] | (decoded[3 + 2 * i] << 8));
     const size_t byteCount = decoded.size();
     Bytes().swap(decoded);
-    result.problem = TextProblem(text, byteCount);
+    result.problem = TextProblem(text, byteCount, &result.offset);
     if (result.problem.empty()) result.warnings = InvisibleWarnings(text);
     return result;
 }
@@ -210,6 +221,20 @@ Diagnosis DiagnoseFile(const std::string& name) {
 Diagnosis DiagnosePath(const std::string& path, Form form) {
     Diagnosis result;
     result.form = form;
+    // A big table is read straight into units: the text is looked at in place.
+    Units units;
+    size_t byteCount = 0;
+    if (ReadFileUnits(path, &units, &byteCount)) {
+        const SLWCHAR key = static_cast<SLWCHAR>(form == Form::Encoded ? kEncodedKey * 0x0101 : 0);
+        if (key != 0)
+            for (SLWCHAR& unit : units) unit ^= key;
+        if (byteCount >= 4 && units[0] == static_cast<SLWCHAR>(kMarkLow | (kMarkHigh << 8))) {
+            const UnitsView text(units.data() + 1, (byteCount - 2) / 2);
+            result.problem = TextProblem(text, byteCount, &result.offset);
+            if (result.problem.empty()) result.warnings = InvisibleWarnings(text);
+            return result;
+        }
+    }
     Bytes bytes;
     if (!ReadFileBytes(path, &bytes, &result.problem)) {
         result.unreadable = true;

@@ -3,6 +3,7 @@
 #ifndef STRTABLE_DIAGNOSIS_H
 #define STRTABLE_DIAGNOSIS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,21 @@
 
 namespace strtable {
 
+// An invisible character inside a string: its string, its byte offset, and what it is.
+struct InvisibleWarning {
+    size_t index;
+    size_t offset;
+    std::string what;  // e.g. "a no-break space (U+00A0) at byte 6"
+};
+
+constexpr size_t kNoOffset = static_cast<size_t>(-1);
+
 struct Diagnosis {
-    Form form = Form::Encoded;          // as the name decides
-    std::string problem;                // empty when the bytes make a sound table
-    std::vector<std::string> warnings;  // invisible characters inside strings
-    bool unreadable = false;            // the file could not be read at all (problem says why)
+    Form form = Form::Encoded;              // as the name decides
+    std::string problem;                    // empty when the bytes make a sound table
+    size_t offset = kNoOffset;              // of the problem in the file, where it has one
+    std::vector<InvisibleWarning> warnings;
+    bool unreadable = false;                // the file could not be read at all (problem says why)
 };
 
 // The bytes of a file named for the given form.

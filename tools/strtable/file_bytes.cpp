@@ -1,6 +1,7 @@
 #include "file_bytes.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -12,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Adds to *pBytes.
 bool ReadAll(std::FILE* in, Bytes* pBytes, std::string* pReason) {
-    pBytes->clear();
     uint8_t chunk[65536];
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, in);
@@ -66,12 +67,40 @@ bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason)
         *pReason = ErrnoReason(errno);
         return false;
     }
+    std::error_code sizeError;
+    const uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, sizeError) : 0;
+    pBytes->clear();
+    if (!sizeError && size > 0) pBytes->reserve(static_cast<size_t>(size));
     const bool ok = ReadAll(in, pBytes, pReason);
     std::fclose(in);
     return ok;
 }
 
-bool ReadStandardInput(Bytes* pBytes, std::string* pReason) { return ReadAll(stdin, pBytes, pReason); }
+bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    const uintmax_t size = fs::file_size(path, error);
+    if (error || size > SIZE_MAX / 2) return false;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    pUnits->assign(static_cast<size_t>((size + 1) / 2), 0);
+    const size_t n = std::fread(&(*pUnits)[0], 1, static_cast<size_t>(size), in);
+    const bool whole = n == size && std::fgetc(in) == EOF;
+    std::fclose(in);
+    if (!whole) return false;
+    const uint16_t one = 1;
+    uint8_t low = 0;
+    std::memcpy(&low, &one, 1);
+    if (low != 1)  // a big-endian machine
+        for (SLWCHAR& unit : *pUnits) unit = static_cast<SLWCHAR>(((unit >> 8) & 0xFF) | ((unit & 0xFF) << 8));
+    *pByteCount = static_cast<size_t>(size);
+    return true;
+}
+
+bool ReadStandardInput(Bytes* pBytes, std::string* pReason) {
+    pBytes->clear();
+    return ReadAll(stdin, pBytes, pReason);
+}
 
 bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason) {
     char chunk[65536];

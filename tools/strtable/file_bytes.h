@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "utf.h"
+
 namespace strtable {
 
 typedef std::vector<uint8_t> Bytes;
@@ -16,6 +18,10 @@ typedef std::vector<uint8_t> Bytes;
 bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason);
 
 bool ReadStandardInput(Bytes* pBytes, std::string* pReason);
+
+// A regular file's bytes as little-endian 16-bit units (an odd last byte the low half of the
+// last unit). False, with nothing said, when it is no regular file or cannot be read whole.
+bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount);
 
 // The C library's errno in words, as the tool says them.
 std::string ErrnoReason(int error);

@@ -27,6 +27,7 @@ bool JoinsEmoji(UnitsView text, size_t i) {
 const char* InvisibleCharacter(UnitsView text, size_t i) {
     size_t length = 0;
     const uint32_t cp = CodePointAt(text, i, &length);
+    if (!MaybeInvisible(cp)) return nullptr;
     switch (cp) {
         case 0x00A0: return "a no-break space";
         case 0x202F: return "a narrow no-break space";
@@ -57,17 +58,23 @@ const char* InvisibleCharacter(UnitsView text, size_t i) {
     return nullptr;
 }
 
-std::string DisplayText(UnitsView text) {
-    std::string out;
+void AppendDisplayText(UnitsView text, std::string* pOut) {
     for (size_t i = 0; i < text.size();) {
         size_t length = 0;
         const uint32_t cp = CodePointAt(text, i, &length);
-        if (IsLoneSurrogate(text, i) || InvisibleCharacter(text, i) != nullptr)
-            out += "<" + HexCodePoint(cp) + ">";
+        if ((length == 1 && cp >= 0xD800 && cp <= 0xDFFF) || InvisibleCharacter(text, i) != nullptr)
+            *pOut += "<" + HexCodePoint(cp) + ">";
+        else if (cp < 0x80)
+            pOut->push_back(static_cast<char>(cp));
         else
-            out += UnitsToUtf8(text.substr(i, length));
+            AppendUtf8(text.substr(i, length), pOut);
         i += length;
     }
+}
+
+std::string DisplayText(UnitsView text) {
+    std::string out;
+    AppendDisplayText(text, &out);
     return out;
 }
 

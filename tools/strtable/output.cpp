@@ -15,7 +15,7 @@ void Print(std::string* pUtf8) {
 
 void AppendExact(const std::string& file, size_t index, UnitsView text, std::string* pOut) {
     size_t lone = 0;
-    *pOut += UnitsToUtf8(text, &lone);
+    AppendUtf8(text, pOut, &lone);
     if (lone > 0)
         ReportError(file, "string " + std::to_string(index) + " holds a lone surrogate, written as U+FFFD");
 }

@@ -1,4 +1,5 @@
 // list, get and count: reading a table.
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -28,9 +29,10 @@ int RunList(const ReadOptions& options) {
         out = WriteJson(table.Views());
     } else {
         for (const CFixedString* pElement : table.Elements()) {
-            out += std::to_string(i++);
+            char number[16];
+            out.append(number, std::to_chars(number, number + sizeof number, i++).ptr);
             out += '\t';
-            out += DisplayText(Table::TextOf(pElement));
+            AppendDisplayText(Table::TextOf(pElement), &out);
             out += '\n';
             if (out.size() > kOutputChunk) Print(&out);
         }

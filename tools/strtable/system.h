@@ -3,6 +3,7 @@
 #ifndef STRTABLE_SYSTEM_H
 #define STRTABLE_SYSTEM_H
 
+#include <cstdint>
 #include <string>
 
 namespace strtable {
@@ -30,6 +31,11 @@ void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name
 // too long, ...); empty otherwise.
 std::string LastErrorCause();
+
+// Before a load that will fill about this many bytes of heap: asks for them at once, in huge
+// pages where the system has them, so the list's many small allocations do not each meet a
+// fresh page. Nothing is touched: memory counts only once used.
+void PrepareHeap(uint64_t bytes);
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);

@@ -2,9 +2,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace strtable {
 
@@ -99,6 +105,30 @@ std::string LastErrorCause() {
         case EXDEV: return "the file and its temporary copy are on different devices";
         default: return std::string();
     }
+}
+
+void PrepareHeap(uint64_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // Small heaps gain nothing; and a second table goes into what the first one left.
+    static bool prepared = false;
+    if (prepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
+    prepared = true;
+    const size_t size = static_cast<size_t>(bytes);
+    // The heap grows by the whole size in one step and is never trimmed below it. A file's
+    // buffer stays a mapping of its own, given back whole when freed.
+    mallopt(M_TOP_PAD, static_cast<int>(size < (1u << 30) ? size : (1u << 30)));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(size < (1u << 30) ? size : (1u << 30)));
+    // More than the top of the heap holds now: the heap grows by this and the whole pad.
+    void* volatile p = std::malloc(1u << 20);  // volatile: an unused allocation may be left out
+    char* const end = static_cast<char*>(::sbrk(0));
+    constexpr uintptr_t kHuge = 2u << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(end) - size + kHuge - 1) & ~(kHuge - 1);
+    if (first < reinterpret_cast<uintptr_t>(end))
+        ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(end) - first, MADV_HUGEPAGE);
+    std::free(p);
+#else
+    (void)bytes;
+#endif
 }
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }

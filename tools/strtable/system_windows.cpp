@@ -51,6 +51,8 @@ std::string LastErrorCause() {
     }
 }
 
+void PrepareHeap(uint64_t) {}
+
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 }  // namespace strtable

@@ -44,7 +44,22 @@ CStringList& Table::List() const { return *const_cast<CStringList*>(m_pLoader->G
 
 Table::Table() = default;
 
-Table::~Table() { CStringLoader::DestroyStringLoader(&m_pLoader); }
+// The tool ends right after its command, so a big list is left to the process's exit, which
+// frees it at once; freeing a million strings one by one takes a third of a read's time. The
+// loaders stay reachable from here.
+constexpr uint32_t kLeftToExitFrom = 100000;
+CStringLoader* gLeftToExit[4];
+
+Table::~Table() {
+    if (m_pLoader != nullptr && m_pLoader->GetStringCount() >= kLeftToExitFrom) {
+        for (CStringLoader*& pSlot : gLeftToExit) {
+            if (pSlot != nullptr) continue;
+            pSlot = m_pLoader;
+            return;
+        }
+    }
+    CStringLoader::DestroyStringLoader(&m_pLoader);
+}
 
 bool Table::Open(const std::string& name, bool load, std::string* pReason) {
     m_name = name;
@@ -77,6 +92,10 @@ bool Table::Open(const std::string& name, bool load, std::string* pReason) {
         return false;
     }
     if (!load) return true;
+    std::error_code error;
+    const uintmax_t fileSize = fs::file_size(fs::u8path(m_path), error);
+    // The list takes about four times the file: each string's units, its object and its link.
+    if (!error) PrepareHeap(static_cast<uint64_t>(fileSize) * 5);
     uint32_t loaded = 0;
     if (m_pSpool) {
         NoDefaultDirectory none;

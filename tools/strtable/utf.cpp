@@ -41,19 +41,30 @@ bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte) {
     return true;
 }
 
+void AppendUtf8(UnitsView units, std::string* pOut, size_t* pLoneSurrogates) {
+    std::string& out = *pOut;
+    for (size_t i = 0; i < units.size();) {
+        const uint32_t unit = static_cast<uint16_t>(units[i]);
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t cp = CodePointAt(units, i, &length);
+        if (length == 1 && (IsLead(cp) || IsTrail(cp))) {
+            cp = 0xFFFD;
+            if (pLoneSurrogates != nullptr) ++*pLoneSurrogates;
+        }
+        utf8::unchecked::append(cp, std::back_inserter(out));
+        i += length;
+    }
+}
+
 std::string UnitsToUtf8(UnitsView units, size_t* pLoneSurrogates) {
     std::string out;
     size_t lone = 0;
-    for (size_t i = 0; i < units.size();) {
-        size_t length = 0;
-        uint32_t cp = CodePointAt(units, i, &length);
-        if (IsLoneSurrogate(units, i)) {
-            cp = 0xFFFD;
-            ++lone;
-        }
-        utf8::append(cp, std::back_inserter(out));
-        i += length;
-    }
+    AppendUtf8(units, &out, &lone);
     if (pLoneSurrogates != nullptr) *pLoneSurrogates = lone;
     return out;
 }
@@ -73,7 +84,7 @@ std::string UnitsToJson(UnitsView units) {
             out += '\\';
             out += static_cast<char>(cp);
         } else if (cp < 0x20 || IsLoneSurrogate(units, i)) {
-            char escape[8];
+            char escape[16];
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(cp));
             out += escape;
         } else {

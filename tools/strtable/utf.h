@@ -19,6 +19,8 @@ bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte = nullpt
 
 // Each lone surrogate becomes U+FFFD; *pLoneSurrogates (if given) counts them.
 std::string UnitsToUtf8(UnitsView units, size_t* pLoneSurrogates = nullptr);
+// The same, added to *pOut; *pLoneSurrogates (if given) grows by their count.
+void AppendUtf8(UnitsView units, std::string* pOut, size_t* pLoneSurrogates = nullptr);
 
 // A JSON string literal, quotes included; lone surrogates kept as \u escapes.
 std::string UnitsToJson(UnitsView units);

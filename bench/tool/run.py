@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Times strtable against the Python scripts beside this file, job by job, on one table.
+
+    run.py STRTABLE TABLE.txt [REPETITIONS]
+
+Each job runs REPETITIONS times for each side, the two sides taking turns; the medians of the
+wall time and of the peak resident memory (the kernel's maxrss of the process) count. A job
+that writes starts from a fresh copy of the table each time, made outside the timing. Prints
+one line a target with its bound and verdict; exits 1 when a target is not met.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+
+# name, arguments after the program (WORK is the working copy, TABLE the table itself), whether
+# the job writes, its time bound and its memory bound (None: memory is not a target).
+JOBS = [
+    ("set", ["set", "WORK", "500000", "changed"], True, 1.0, 1.0),
+    ("insert", ["insert", "WORK", "500000", "new"], True, 1.0, 1.0),
+    ("delete", ["delete", "WORK", "500000"], True, 1.0, 1.0),
+    ("append", ["append", "WORK", "new"], True, 1.0, 1.0),
+    ("convert", ["convert", "TABLE", "OUT"], True, 1.0, 1.0),
+    ("count", ["count", "TABLE"], False, 0.8, None),
+    ("list", ["list", "TABLE"], False, 0.8, None),
+    ("check", ["check", "TABLE"], False, 0.8, None),
+]
+
+
+def run_once(argv):
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        process = subprocess.Popen(argv, stdout=null)
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.perf_counter() - start
+    if status != 0:
+        sys.exit("failed (%d): %s" % (status, " ".join(argv)))
+    return elapsed, usage.ru_maxrss * 1024
+
+
+def main():
+    tool, table = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
+    work, out = os.path.join(work_dir, "work.txt"), os.path.join(work_dir, "out.dat")
+    size = os.path.getsize(table)
+    print("table: %s (%.1f MB); %d repetitions a side, medians" % (table, size / 1e6, repetitions))
+    print("%-8s %10s %10s %7s %6s %8s %10s %10s %7s %6s %8s" % (
+        "job", "strtable", "Python", "ratio", "bound", "verdict", "strtable", "Python", "ratio", "bound", "verdict"))
+    failed = False
+    try:
+        for name, args, writes, time_bound, memory_bound in JOBS:
+            args = [{"WORK": work, "TABLE": table, "OUT": out}.get(a, a) for a in args]
+            sides = {"strtable": [tool] + args, "Python": [PYTHON, os.path.join(HERE, name + ".py")] + args[1:]}
+            results = {side: ([], []) for side in sides}
+            for _ in range(repetitions):
+                for side, argv in sides.items():
+                    if writes:
+                        shutil.copyfile(table, work)
+                        if os.path.exists(out):
+                            os.remove(out)
+                    elapsed, peak = run_once(argv)
+                    results[side][0].append(elapsed)
+                    results[side][1].append(peak)
+            t = {side: statistics.median(r[0]) for side, r in results.items()}
+            m = {side: statistics.median(r[1]) for side, r in results.items()}
+            time_ratio = t["strtable"] / t["Python"]
+            time_met = time_ratio <= time_bound
+            line = "%-8s %9.3fs %9.3fs %7.2f %6.1f %8s" % (
+                name, t["strtable"], t["Python"], time_ratio, time_bound, "met" if time_met else "NOT met")
+            failed = failed or not time_met
+            if memory_bound is not None:
+                memory_ratio = m["strtable"] / m["Python"]
+                memory_met = memory_ratio <= memory_bound
+                failed = failed or not memory_met
+                line += " %8.0fMB %8.0fMB %7.2f %6.1f %8s" % (
+                    m["strtable"] / 1e6, m["Python"] / 1e6, memory_ratio, memory_bound,
+                    "met" if memory_met else "NOT met")
+            else:
+                line += " %8.0fMB %8.0fMB %7.2f %6s %8s" % (
+                    m["strtable"] / 1e6, m["Python"] / 1e6, m["strtable"] / m["Python"], "-", "-")
+            print(line, flush=True)
+    finally:
+        shutil.rmtree(work_dir)
+    print("time: wall clock of the whole process; memory: peak resident set (maxrss)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,167 @@
+// The index a thread keeps of a list it reads at random, counted in blocks: one block a list, none
+// for reads in order, given back when the list goes (at the latest at the thread's next call
+// into the library) or the thread ends; without memory for it, reads still find every string.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "counting_allocator.h"
+#include "table_support.h"
+#include "temp_directory.h"
+
+using allocation::EFailure;
+
+namespace {
+
+std::vector<WString> Numbered(uint32_t nCount, const char* pPrefix) {
+    std::vector<WString> strings;
+    for (uint32_t i = 0; i < nCount; ++i) strings.push_back(W((pPrefix + std::to_string(i)).c_str()));
+    return strings;
+}
+
+// A loader of the strings, from the factory; destroyed with DestroyStringLoader.
+CStringLoader* LoaderOf(const std::vector<WString>& strings) {
+    CStringLoader* pLoader = CStringLoader::CreateStringLoader(W("memory.txt").c_str());
+    std::unique_ptr<CStringList> pList(MakeList(strings));
+    pLoader->SetStringList(pList.get());
+    return pLoader;
+}
+
+// Reads far apart (the index is built on the first), each the walk's answer.
+void ReadAtRandom(const CStringLoader& loader, uint32_t nSeed) {
+    std::mt19937 random(nSeed);
+    const CStringList* pList = loader.GetStringList();
+    for (int k = 0; k < 300; ++k) {
+        const uint32_t index = random() % (loader.GetStringCount() + 1);
+        const CFixedString* pElement = pList->GetAt(index);
+        ASSERT_EQ(pElement == nullptr ? nullptr : pElement->m_pString, loader.GetAt(index)) << index;
+    }
+}
+
+void ReadInOrder(const CStringLoader& loader) {
+    for (uint32_t i = 0; i < loader.GetStringCount(); ++i) ASSERT_NE(nullptr, loader.GetAt(i));
+}
+
+const std::vector<WString> kThousand = Numbered(1000, "s");
+
+}  // namespace
+
+TEST(StringIndexMemory, OneBlockGivenBackWhenTheLoaderIsDestroyed) {
+    const int64_t before = allocation::Live();
+    CStringLoader* pLoader = LoaderOf(kThousand);
+    const int64_t loaded = allocation::Live();
+    ReadInOrder(*pLoader);
+    EXPECT_EQ(loaded, allocation::Live()) << "reads in order build nothing";
+    ReadAtRandom(*pLoader, 1);
+    EXPECT_EQ(loaded + 1, allocation::Live());
+    ReadAtRandom(*pLoader, 2);
+    ReadInOrder(*pLoader);
+    EXPECT_EQ(loaded + 1, allocation::Live());
+    CStringLoader::DestroyStringLoader(&pLoader);
+    EXPECT_EQ(before, allocation::Live());
+}
+
+TEST(StringIndexMemory, GivenBackWhenTheListIsReplaced) {
+    CStringLoader* pLoader = LoaderOf(kThousand);
+    std::unique_ptr<CStringList> pOther(MakeList(Numbered(700, "o")));
+    ReadAtRandom(*pLoader, 3);
+    pLoader->SetStringList(pOther.get());
+    const int64_t held = allocation::Live();  // the copy of the other list, no index
+    ReadAtRandom(*pLoader, 4);
+    EXPECT_EQ(held + 1, allocation::Live());
+    pLoader->SetStringList(pOther.get());
+    EXPECT_EQ(held, allocation::Live());
+    ReadAtRandom(*pLoader, 5);
+    pLoader->SetStringList(pLoader->GetStringList());  // its own list
+    EXPECT_EQ(held, allocation::Live());
+    CStringLoader::DestroyStringLoader(&pLoader);
+}
+
+TEST(StringIndexMemory, AppendsExtendTheOneBlock) {
+    CTempDirectory dir;
+    dir.Put("more.txt", TableBytes(Numbered(800, "m"), false));
+    const int64_t before = allocation::Live();
+    {
+        CLoaderHandle loader(dir.Name("more.txt"));
+        ASSERT_NE(0u, loader->Load(1));
+        ReadAtRandom(*loader.Get(), 5);
+        ASSERT_NE(0u, loader->Load(1));  // appends to an indexed list
+        const int64_t loaded = allocation::Live();
+        ReadAtRandom(*loader.Get(), 6);  // past the old end: the index extended, not added to
+        EXPECT_EQ(loaded, allocation::Live());
+        EXPECT_EQ(1600u, loader->GetStringCount());
+    }
+    EXPECT_EQ(before, allocation::Live());
+}
+
+TEST(StringIndexMemory, AtMostFourListsAThread) {
+    CStringLoader* aLoaders[6];
+    const int64_t before = allocation::Live();
+    for (CStringLoader*& pLoader : aLoaders) pLoader = LoaderOf(kThousand);
+    const int64_t loaded = allocation::Live();
+    for (int round = 0; round < 3; ++round) {
+        for (CStringLoader* pLoader : aLoaders) ReadAtRandom(*pLoader, 10 + round);
+    }
+    EXPECT_EQ(loaded + 4, allocation::Live());
+    for (CStringLoader*& pLoader : aLoaders) CStringLoader::DestroyStringLoader(&pLoader);
+    EXPECT_EQ(before, allocation::Live());
+}
+
+TEST(StringIndexMemory, GivenBackAtTheReadingThreadsNextCall) {
+    const int64_t before = allocation::Live();
+    CStringLoader* pLoader = LoaderOf(kThousand);
+    const int64_t nLoaderBlocks = allocation::Live() - before;
+    std::atomic<int> step{0};
+    std::thread reader([&] {
+        ReadAtRandom(*pLoader, 20);
+        step.store(1);
+        while (step.load() != 2) std::this_thread::yield();
+        CStringLoader::GetDefaultDirectory();  // any call
+        step.store(3);
+        while (step.load() != 4) std::this_thread::yield();
+    });
+    while (step.load() != 1) std::this_thread::yield();
+    const int64_t read = allocation::Live();
+    CStringLoader::DestroyStringLoader(&pLoader);
+    const int64_t destroyed = allocation::Live();
+    step.store(2);
+    while (step.load() != 3) std::this_thread::yield();
+    const int64_t called = allocation::Live();
+    step.store(4);
+    reader.join();
+    EXPECT_EQ(read - nLoaderBlocks, destroyed) << "the reader's index stays until it calls again";
+    EXPECT_EQ(destroyed - 1, called);
+}
+
+TEST(StringIndexMemory, GivenBackWhenTheThreadEnds) {
+    CStringLoader* pLoader = LoaderOf(kThousand);
+    const int64_t loaded = allocation::Live();
+    std::thread([&] { ReadAtRandom(*pLoader, 21); }).join();
+    EXPECT_EQ(loaded, allocation::Live());
+    CStringLoader::DestroyStringLoader(&pLoader);
+}
+
+TEST(StringIndexMemory, WithoutMemoryReadsStillFindEveryString) {
+    CStringLoader* pLoader = LoaderOf(kThousand);
+    for (EFailure failure : {EFailure::kOnce, EFailure::kFromThenOn}) {
+        const int64_t loaded = allocation::Live();
+        allocation::Arm(1, failure);
+        bool bEscaped = false;
+        try {
+            ReadAtRandom(*pLoader, 30);
+        } catch (...) {
+            bEscaped = true;
+        }
+        allocation::Disarm();
+        EXPECT_FALSE(bEscaped);
+        EXPECT_LE(1u, allocation::Counts().m_nFailed);
+        // Refused once, the next far read builds it; refused throughout, nothing is held.
+        EXPECT_EQ(loaded + (failure == EFailure::kOnce ? 1 : 0), allocation::Live());
+        pLoader->SetStringList(pLoader->GetStringList());  // drops the index
+    }
+    CStringLoader::DestroyStringLoader(&pLoader);
+}
