@@ -1,6 +1,6 @@
 # Install rules: the public header, the licence and README, the shared library (versioned, with
-# its SONAME), the static container library hosts link for their own copy, the strtable tool, a
-# CMake package
+# its SONAME), the static container library hosts link for their own copy, the strtable tool
+# with its manual page and bash completion, a CMake package
 # (find_package(StringLoader) giving StringLoader::stringloader, which brings
 # StringLoader::containers along) and a pkg-config file.
 include(GNUInstallDirs)
@@ -28,6 +28,21 @@ if(TARGET strtable)
     set_target_properties(strtable PROPERTIES INSTALL_RPATH "$ORIGIN/${STRINGLOADER_BIN_TO_LIB}")
   endif()
   install(TARGETS strtable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page, and its bash completion where Debian's bash-completion looks, under the
+  # install prefix (~/.local/share/bash-completion/completions is searched as well).
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_get_variable(STRINGLOADER_BASH_COMPLETION_PREFIX bash-completion prefix)
+    pkg_get_variable(STRINGLOADER_BASH_COMPLETIONS bash-completion completionsdir)
+    if(STRINGLOADER_BASH_COMPLETION_PREFIX AND STRINGLOADER_BASH_COMPLETIONS MATCHES
+       "^${STRINGLOADER_BASH_COMPLETION_PREFIX}/(.+)$")
+      set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.bash-completion
+    DESTINATION ${STRINGLOADER_COMPLETIONS_DIR} RENAME strtable)
 endif()
 
 install(EXPORT StringLoaderTargets NAMESPACE StringLoader:: DESTINATION ${STRINGLOADER_CMAKE_DIR})

@@ -83,6 +83,13 @@ RunResult ToolTest::Run(const std::vector<std::string>& argv, const std::string&
     return RunProgram(argv, input, m_dir);
 }
 
+RunResult ToolTest::Git(const std::string& repo, const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"git", "-C", repo, "-c", "user.name=t", "-c", "user.email=t@example.org",
+                                     "-c", "commit.gpgsign=false"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv);
+}
+
 std::string ToolTest::Saved(const std::string& name, const Table& strings) const {
     const std::string path = Path(name);
     EXPECT_TRUE(SaveWithLibrary(path, strings)) << path;
