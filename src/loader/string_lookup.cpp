@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "StringLoader.h"
+#include "memory/allocation.h"
 #include "platform/memory_advice.h"
 #include "strings/list_generation.h"
 
@@ -86,7 +87,7 @@ inline const SLWCHAR* StringOf(const CFixedString* pElement) {
 const SLWCHAR** NewStrings(uint32_t nStrings) {
     if (nStrings > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
     const size_t nBytes = static_cast<size_t>(nStrings) * sizeof(const SLWCHAR*);
-    const SLWCHAR** ppStrings = new (std::nothrow) const SLWCHAR*[nStrings];
+    const SLWCHAR** ppStrings = memory::NewArray<const SLWCHAR*>(nStrings);
     if (ppStrings != nullptr && nBytes >= kLargeIndexBytes) platform::AdviseLargePages(ppStrings, nBytes);
     return ppStrings;
 }
