@@ -103,7 +103,10 @@ bool Table::Open(const std::string& name, bool load, std::string* pReason) {
     } else {
         loaded = m_pLoader->Load(kParam);
     }
-    if (loaded != 0) return true;
+    if (loaded != 0) {
+        ReturnFreeHeap();
+        return true;
+    }
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
     *pReason = diagnosis.problem;
     if (diagnosis.unreadable && !m_pSpool && m_path != name) *pReason += " (looked for " + m_path + ")";
