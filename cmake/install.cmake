@@ -1,6 +1,6 @@
 # Install rules: the public header, the licence and README, the shared library (versioned, with
-# its SONAME), the static container library hosts link for their own copy, the strtable tool, a
-# CMake package
+# its SONAME), the static container library hosts link for their own copy, the strtable tool
+# with its manual page and bash completion, a CMake package
 # (find_package(StringLoader) giving StringLoader::stringloader, which brings
 # StringLoader::containers along) and a pkg-config file.
 include(GNUInstallDirs)
@@ -28,6 +28,24 @@ if(TARGET strtable)
     set_target_properties(strtable PROPERTIES INSTALL_RPATH "$ORIGIN/${STRINGLOADER_BIN_TO_LIB}")
   endif()
   install(TARGETS strtable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page and bash completion, on POSIX (a Windows console has neither).
+  if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The completion where Debian's bash-completion looks, under the
+    # install prefix (~/.local/share/bash-completion/completions is searched as well).
+    set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    find_package(PkgConfig QUIET)
+    if(PKG_CONFIG_FOUND)
+      pkg_get_variable(STRINGLOADER_BASH_COMPLETION_PREFIX bash-completion prefix)
+      pkg_get_variable(STRINGLOADER_BASH_COMPLETIONS bash-completion completionsdir)
+      if(STRINGLOADER_BASH_COMPLETION_PREFIX AND STRINGLOADER_BASH_COMPLETIONS MATCHES
+         "^${STRINGLOADER_BASH_COMPLETION_PREFIX}/(.+)$")
+        set(STRINGLOADER_COMPLETIONS_DIR ${CMAKE_MATCH_1})
+      endif()
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/strtable/doc/strtable.bash-completion
+      DESTINATION ${STRINGLOADER_COMPLETIONS_DIR} RENAME strtable)
+  endif()
 endif()
 
 install(EXPORT StringLoaderTargets NAMESPACE StringLoader:: DESTINATION ${STRINGLOADER_CMAKE_DIR})
@@ -38,20 +56,28 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/StringLoaderConfigVersion
 install(FILES ${PROJECT_BINARY_DIR}/StringLoaderConfig.cmake ${PROJECT_BINARY_DIR}/StringLoaderConfigVersion.cmake
   DESTINATION ${STRINGLOADER_CMAKE_DIR})
 
-# The .pc file finds its prefix from where it lies, so an install to any prefix is usable.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(STRINGLOADER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  set(STRINGLOADER_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
-else()
-  file(RELATIVE_PATH STRINGLOADER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" STRINGLOADER_PC_TO_PREFIX "${STRINGLOADER_PC_TO_PREFIX}")
-  set(STRINGLOADER_PC_PREFIX "\${pcfiledir}/${STRINGLOADER_PC_TO_PREFIX}")
-  set(STRINGLOADER_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+# pkg-config for POSIX hosts; MinGW hosts take the CMake package.
+if(NOT WIN32)
+  # The .pc file finds its prefix from where it lies, so an install to any prefix is usable.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(STRINGLOADER_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    set(STRINGLOADER_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH STRINGLOADER_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" STRINGLOADER_PC_TO_PREFIX "${STRINGLOADER_PC_TO_PREFIX}")
+    set(STRINGLOADER_PC_PREFIX "\${pcfiledir}/${STRINGLOADER_PC_TO_PREFIX}")
+    set(STRINGLOADER_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(STRINGLOADER_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+  else()
+    set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(STRINGLOADER_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-else()
-  set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+
+# The SDK archive of a Windows build.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -51,6 +51,8 @@ def main():
     work, out = os.path.join(work_dir, "work.txt"), os.path.join(work_dir, "out.dat")
     size = os.path.getsize(table)
     print("table: %s (%.1f MB); %d repetitions a side, medians" % (table, size / 1e6, repetitions))
+    print("%-8s %-44s %s" % ("", "------------------- time -------------------",
+                             "---------------- peak memory ---------------"))
     print("%-8s %10s %10s %7s %6s %8s %10s %10s %7s %6s %8s" % (
         "job", "strtable", "Python", "ratio", "bound", "verdict", "strtable", "Python", "ratio", "bound", "verdict"))
     failed = False

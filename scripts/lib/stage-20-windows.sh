@@ -14,9 +14,17 @@ need_i386_architecture() {
     unset STRINGLOADER_APT_UPDATED  # the package lists must be fetched again
 }
 
-# Builds and tests a Windows preset.
+# Builds and tests a Windows preset, then packs its SDK archive into build/packages/.
 windows_preset() {
-    run_preset "$1"
+    local preset=$1
+    run_preset "$preset" || return
+    mkdir -p build/packages
+    if ! (cd "build/$preset" && cpack -G ZIP -B "$PWD/../packages") >"build/$preset-cpack.log" 2>&1; then
+        tail -n 30 "build/$preset-cpack.log"
+        echo "== $preset: cpack failed (full log: build/$preset-cpack.log)" >&2
+        return 1
+    fi
+    sed -n "s|^CPack: - package: $PWD/|== $preset: |p" "build/$preset-cpack.log"
 }
 
 stage_windows() {

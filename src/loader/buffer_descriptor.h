@@ -5,12 +5,13 @@
 #include <new>
 
 #include "StringLoader.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 
 class CBufferDescriptor {
 public:
-    explicit CBufferDescriptor(uint32_t nParam) : m_pInfo(new (std::nothrow) SMemoryBufferInfo()) {
+    explicit CBufferDescriptor(uint32_t nParam) : m_pInfo(memory::New<SMemoryBufferInfo>()) {
         if (m_pInfo != nullptr) m_pInfo->nParam = nParam;
     }
     ~CBufferDescriptor() {

@@ -6,6 +6,7 @@
 #include "string_lookup.h"
 #include "memory_buffer.h"
 #include "table_format.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 namespace {
@@ -60,9 +61,13 @@ void DestroyAll(CStringList::Chain& chain) {
 bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLength) {
     // Text and strings share the host's unit order, little-endian on every target.
     CFixedString* pString =
-        new (std::nothrow) CFixedString(reinterpret_cast<const SLWCHAR*>(pUnits), nLength);
+        memory::New<CFixedString>(reinterpret_cast<const SLWCHAR*>(pUnits), nLength);
     if (pString == nullptr) return false;
     if (pString->m_pString == nullptr) {
+        delete pString;
+        return false;
+    }
+    if (memory::IsNodeRefused()) {
         delete pString;
         return false;
     }

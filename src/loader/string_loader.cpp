@@ -3,13 +3,14 @@
 
 #include "StringLoader.h"
 #include "loader/string_lookup.h"
+#include "memory/allocation.h"
 
 using namespace stringloader;
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
-    : m_pStringList(nullptr), m_pFileName(new (std::nothrow) CFixedString(pFileName)) {
+    : m_pStringList(nullptr), m_pFileName(memory::New<CFixedString>(pFileName)) {
     string_lookup::ReleaseStale();
-    m_pStringList = new (std::nothrow) CStringList();
+    m_pStringList = memory::New<CStringList>();
 }
 
 CStringLoader::~CStringLoader() {
@@ -36,8 +37,8 @@ namespace {
 // object itself cannot.
 CFixedString* CopyOf(const CFixedString* pElement) {
     const SLWCHAR* const pText = pElement == nullptr ? nullptr : pElement->m_pString;
-    if (pText == nullptr) return new (std::nothrow) CFixedString();
-    return new (std::nothrow) CFixedString(pText, static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pText)));
+    if (pText == nullptr) return memory::New<CFixedString>();
+    return memory::New<CFixedString>(pText, static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pText)));
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ CFixedString* CopyOf(const CFixedString* pElement) {
 void CStringLoader::SetStringList(const CStringList* pSource) {
     // The copy is made before the current list goes: pSource may be that list. One walk of the
     // source's chain, not a walk from the first element for every index.
-    CStringList* pCopy = new (std::nothrow) CStringList();
+    CStringList* pCopy = memory::New<CStringList>();
     if (pCopy == nullptr || pCopy->m_pChain == nullptr) {
         delete pCopy;
         return;

@@ -33,6 +33,7 @@
 #include <type_traits>
 
 #include "StringLoader.h"
+#include "memory/allocation.h"
 #include "platform/memory_advice.h"
 #include "strings/list_generation.h"
 
@@ -82,7 +83,7 @@ inline const SLWCHAR* StringOf(const CFixedString* pElement) {
 const SLWCHAR** NewStrings(uint32_t nStrings) {
     if (nStrings > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
     const size_t nBytes = static_cast<size_t>(nStrings) * sizeof(const SLWCHAR*);
-    const SLWCHAR** ppStrings = new (std::nothrow) const SLWCHAR*[nStrings];
+    const SLWCHAR** ppStrings = memory::NewArray<const SLWCHAR*>(nStrings);
     // Large pages: reads at random then miss far less in the processor's address translation.
     if (ppStrings != nullptr) platform::AdviseLargePages(ppStrings, nBytes);
     return ppStrings;

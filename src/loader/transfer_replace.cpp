@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "transfer_steps.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 
@@ -22,7 +23,7 @@ void KeepingError(Step step) {
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || (pInfo->pBuffer == nullptr && pInfo->nSize != 0)) return false;
     // Two native paths: too large for a small thread stack.
-    SReplacement* pReplacement = new (std::nothrow) SReplacement;
+    SReplacement* pReplacement = memory::New<SReplacement>();
     if (pReplacement == nullptr) {
         SetLastError(kErrorNotEnoughMemory);
         return false;

@@ -12,24 +12,20 @@ SCalls& Table() {
     return s_calls;
 }
 
+// Each entry as one more argument: ", calls.Name".
+#define X(name) , calls.name
+
 bool Restore(const char* pName) {
     SCalls& calls = Table();
-#define X(name)                                   \
-    if (std::strcmp(pName, #name) == 0) {         \
-        calls.name.m_pCurrent = calls.name.m_pDefault; \
-        return true;                              \
-    }
-    STRINGLOADER_PLATFORM_CALLS(X)
-#undef X
-    return false;
+    return pName != nullptr && RestoreEntries(pName STRINGLOADER_PLATFORM_CALLS(X));
 }
 
 void RestoreAll() {
     SCalls& calls = Table();
-#define X(name) calls.name.m_pCurrent = calls.name.m_pDefault;
-    STRINGLOADER_PLATFORM_CALLS(X)
-#undef X
+    RestoreEntries(nullptr STRINGLOADER_PLATFORM_CALLS(X));
 }
+
+#undef X
 
 }  // namespace platform
 }  // namespace stringloader

@@ -145,6 +145,18 @@ struct SEntry {
     }
 };
 
+// Puts the default function back in the entry of that name among those given (every one of
+// them for a null name); false when none has it. Each table of calls passes its own entries.
+template <class... Entries>
+bool RestoreEntries(const char* pName, Entries&... entries) {
+    bool bFound = false;
+    ((pName == nullptr || std::strcmp(entries.m_pName, pName) == 0
+          ? (entries.m_pCurrent = entries.m_pDefault, bFound = true)
+          : false),
+     ...);
+    return bFound;
+}
+
 struct SCalls {
 #define X(name) SEntry<Fn##name> name;
     STRINGLOADER_PLATFORM_CALLS(X)

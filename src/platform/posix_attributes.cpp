@@ -8,6 +8,7 @@
 #include "posix_calls.h"
 #include "posix_replace.h"
 #include "posix_support.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 namespace platform {
@@ -44,7 +45,7 @@ bool ListNames(int fd, char** ppNames, size_t* pnBytes) {
         const ssize_t nBytes = Flistxattr(fd, nullptr, 0);
         if (nBytes < 0) return Unsupported(errno) ? true : Fail(errno);
         if (nBytes == 0) return true;
-        char* pNames = new (std::nothrow) char[static_cast<size_t>(nBytes)];
+        char* pNames = memory::NewArray<char>(static_cast<size_t>(nBytes));
         if (pNames == nullptr) {
             SetLastError(kErrorNotEnoughMemory);
             return false;
@@ -82,7 +83,7 @@ bool CopyAttributes(int from, int to) {
     bool bDone = true;
     bool bAcl = false;
     if (pNames != nullptr) {
-        uint8_t* pValue = new (std::nothrow) uint8_t[kMaxValueBytes];
+        uint8_t* pValue = memory::NewArray<uint8_t>(kMaxValueBytes);
         if (pValue == nullptr) {
             SetLastError(kErrorNotEnoughMemory);
             bDone = false;

@@ -150,24 +150,19 @@ SCalls& Table() {
     return s_calls;
 }
 
+#define X(name) , calls.name
+
 bool Restore(const char* pName) {
     SCalls& calls = Table();
-#define X(name)                                        \
-    if (std::strcmp(pName, #name) == 0) {              \
-        calls.name.m_pCurrent = calls.name.m_pDefault; \
-        return true;                                   \
-    }
-    STRINGLOADER_WINDOWS_API_CALLS(X)
-#undef X
-    return false;
+    return pName != nullptr && RestoreEntries(pName STRINGLOADER_WINDOWS_API_CALLS(X));
 }
 
 void RestoreAll() {
     SCalls& calls = Table();
-#define X(name) calls.name.m_pCurrent = calls.name.m_pDefault;
-    STRINGLOADER_WINDOWS_API_CALLS(X)
-#undef X
+    RestoreEntries(nullptr STRINGLOADER_WINDOWS_API_CALLS(X));
 }
+
+#undef X
 
 void ForgetSecurityCalls() {
     g_getFileSecurityW.store(nullptr);

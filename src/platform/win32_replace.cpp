@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <new>
 
+#include "memory/allocation.h"
 #include "platform.h"
 #include "win32_api.h"
 
@@ -192,7 +193,7 @@ bool CarrySecurity(const Char* pTarget, const Char* pTemporary) {
         if (error != ERROR_INSUFFICIENT_BUFFER) return false;
     }
     if (needed == 0) return true;
-    uint8_t* pDescriptor = new (std::nothrow) uint8_t[needed];
+    uint8_t* pDescriptor = memory::NewArray<uint8_t>(needed);
     if (pDescriptor == nullptr) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;

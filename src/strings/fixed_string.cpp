@@ -3,6 +3,7 @@
 #include <string>
 
 #include "StringLoader.h"
+#include "memory/allocation.h"
 
 namespace stringloader {
 namespace {
@@ -20,7 +21,7 @@ CFixedString::CFixedString(const SLWCHAR* pString) : m_nLength(0), m_pString(nul
 
 CFixedString::CFixedString(const SLWCHAR* pString, uint32_t nLength)
     : m_nLength(0), m_pString(nullptr) {
-    SLWCHAR* pCopy = new (std::nothrow) SLWCHAR[static_cast<size_t>(nLength) + 1];
+    SLWCHAR* pCopy = memory::NewArray<SLWCHAR>(static_cast<size_t>(nLength) + 1);
     if (pCopy == nullptr) return;
     if (nLength != 0) std::memcpy(pCopy, pString, static_cast<size_t>(nLength) * sizeof(SLWCHAR));
     pCopy[nLength] = 0;
@@ -35,7 +36,7 @@ CFixedString& CFixedString::Assign(const SLWCHAR* pString) {
     if (pString == nullptr) pString = kEmpty;
     // Copy before releasing: pString may point into the buffer held now.
     const uint32_t nLength = static_cast<uint32_t>(std::char_traits<SLWCHAR>::length(pString));
-    SLWCHAR* pCopy = new (std::nothrow) SLWCHAR[static_cast<size_t>(nLength) + 1];
+    SLWCHAR* pCopy = memory::NewArray<SLWCHAR>(static_cast<size_t>(nLength) + 1);
     if (pCopy != nullptr) std::memcpy(pCopy, pString, (static_cast<size_t>(nLength) + 1) * sizeof(SLWCHAR));
     Release();
     if (pCopy == nullptr) return *this;  // out of memory: holds nothing

@@ -2,13 +2,14 @@
 
 #include "StringLoader.h"
 #include "list_generation.h"
+#include "memory/allocation.h"
 
 std::atomic<uint64_t> stringloader::list_generation::g_slots[stringloader::list_generation::kSlots];
 std::atomic<uint64_t> stringloader::list_generation::g_any(0);
 
 using namespace stringloader;
 
-CStringList::CStringList() : m_pChain(new (std::nothrow) Chain()), m_pCursor(), m_nCount(0) {
+CStringList::CStringList() : m_pChain(memory::New<Chain>()), m_pCursor(), m_nCount(0) {
     if (m_pChain != nullptr) m_pCursor = m_pChain->end();
 }
 
@@ -35,6 +36,7 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
         where = m_pChain->begin();
         for (uint32_t i = 0; i < position; ++i) ++where;
     }
+    if (memory::IsNodeRefused()) return false;
     try {
         m_pChain->insert(where, pElement);
     } catch (...) {

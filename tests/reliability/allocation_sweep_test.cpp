@@ -6,72 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "counting_allocator.h"
+#include "allocation_sweep.h"
 #include "platform_hook.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
 using allocation::EFailure;
+using namespace allocation_sweep;
 
 namespace {
-
-struct SRun {
-    uint32_t m_nResult = 0;
-    bool m_bEscaped = false;   // an exception left the library
-    int64_t m_nNet = 0;        // blocks gained over the window
-    uint64_t m_nFailed = 0;    // requests refused
-};
-
-template <class Operation>
-SRun RunArmed(uint64_t n, EFailure failure, Operation operation) {
-    SRun run;
-    const int64_t before = allocation::Live();
-    allocation::Arm(n, failure);
-    try {
-        run.m_nResult = operation();
-    } catch (...) {
-        run.m_bEscaped = true;
-    }
-    allocation::Disarm();
-    run.m_nNet = allocation::Live() - before;
-    run.m_nFailed = allocation::Counts().m_nFailed;
-    return run;
-}
-
-// Calls step(n, failure) for n = 1, 2, ... until a run refuses nothing, in both modes.
-// Returns the allocation points of the operation (the same in both modes).
-template <class Step>
-uint64_t Sweep(const std::string& label, Step step) {
-    uint64_t points = 0;
-    for (EFailure failure : {EFailure::kOnce, EFailure::kFromThenOn}) {
-        SCOPED_TRACE(label + (failure == EFailure::kOnce ? ", once" : ", from then on"));
-        uint64_t n = 1;
-        while (step(n, failure)) {
-            ++n;
-            if (n > 10000 || ::testing::Test::HasFatalFailure()) break;
-        }
-        points = n - 1;
-    }
-    std::printf("allocation sweep: %s: %llu points\n", label.c_str(), static_cast<unsigned long long>(points));
-    return points;
-}
-
-// Blocks live at the start of a step, to be live again at its end. A failure recorded in
-// between keeps its message alive, so the balance is checked only while there is none.
-class CBalance {
-public:
-    CBalance() : m_nLive(allocation::Live()), m_nParts(Parts()) {}
-    void Check(uint64_t n) const {
-        if (Parts() == m_nParts) {
-            EXPECT_EQ(m_nLive, allocation::Live()) << "n=" << n;
-        }
-    }
-
-private:
-    static int Parts() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
-    int64_t m_nLive;
-    int m_nParts;
-};
 
 // The protected members, reached the way a subclass may.
 struct CPeek : CStringLoader {
@@ -170,19 +113,9 @@ TEST_F(AllocationSweep, FailedSaveLeavesTheFileUntouched) {
             Sweep(std::string("Save ") + form.m_pName + " " + FamilyLabel(family), [&](uint64_t n, EFailure failure) {
                 m_dir.Put(form.m_pName, old);
                 const CBalance balance;
-                bool bHit = false;
-                {
-                    CLoaderHandle loader(W(form.m_pName));
-                    loader.SetStrings(kTable);
-                    const SRun run = RunArmed(n, failure, [&] { return loader->Save(9); });
-                    bHit = run.m_nFailed != 0;
-                    EXPECT_FALSE(run.m_bEscaped);
-                    EXPECT_EQ(bHit ? 0u : 9u, run.m_nResult) << "n=" << n;
-                    EXPECT_EQ(0, run.m_nNet) << "n=" << n;
-                    EXPECT_EQ(run.m_nResult == 0 ? old : fresh, m_dir.Get(form.m_pName)) << "n=" << n;
-                    EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries()) << "n=" << n;
-                    EXPECT_EQ(kTable, Strings(*loader.Get()));
-                }
+                const bool bHit = ArmedSave(W(form.m_pName), kTable, n, failure);
+                EXPECT_EQ(bHit ? old : fresh, m_dir.Get(form.m_pName)) << "n=" << n;
+                EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries()) << "n=" << n;
                 balance.Check(n);
                 fs::remove(m_dir / form.m_pName);
                 return bHit;

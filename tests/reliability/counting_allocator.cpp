@@ -1,8 +1,7 @@
 // Replaces every global operator new and delete. Throwing forms throw std::bad_alloc when a
 // request is refused, nothrow forms return null, as the library's callers expect.
-#include "counting_allocator.h"
+#include "allocation_plan.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,40 +11,17 @@ namespace allocation {
 
 namespace {
 
-std::atomic<int64_t> g_live{0};
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<uint64_t> g_frees{0};
-
-// Only the thread that armed the plan sees it.
-thread_local bool t_armed = false;
-thread_local uint64_t t_failAt = 0;
-thread_local EFailure t_failure = EFailure::kOnce;
-thread_local uint64_t t_attempts = 0;
-thread_local uint64_t t_failed = 0;
-
-bool Refuse() {
-    if (!t_armed) return false;
-    const uint64_t n = ++t_attempts;
-    const bool bRefuse = t_failAt != 0 && (n == t_failAt || (t_failure == EFailure::kFromThenOn && n > t_failAt));
-    if (bRefuse) ++t_failed;
-    return bRefuse;
-}
-
 void* Take(std::size_t size) {
     if (Refuse()) return nullptr;
     if (size == 0) size = 1;
     void* p = std::malloc(size);
-    if (p != nullptr) {
-        ++g_live;
-        ++g_allocations;
-    }
+    if (p != nullptr) NoteTaken();
     return p;
 }
 
 void Give(void* p) {
     if (p == nullptr) return;
-    --g_live;
-    ++g_frees;
+    NoteGiven();
     std::free(p);
 }
 
@@ -77,20 +53,6 @@ void* TakeAlignedOrThrow(std::size_t size, std::size_t alignment) {
 }
 
 }  // namespace
-
-void Arm(uint64_t n, EFailure failure) {
-    t_failAt = n;
-    t_failure = failure;
-    t_attempts = 0;
-    t_failed = 0;
-    t_armed = true;
-}
-
-void Disarm() { t_armed = false; }
-
-SCounts Counts() { return {g_allocations.load(), g_frees.load(), t_attempts, t_failed}; }
-
-int64_t Live() { return g_live.load(); }
 
 }  // namespace allocation
 

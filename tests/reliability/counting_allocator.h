@@ -1,5 +1,7 @@
-// The global allocation operators of the allocation sweep: every block is counted, and the
-// Nth allocation after Arm fails (once, or that one and every later one) on the arming thread.
+// The allocator of the allocation sweep: every block is counted, and the Nth allocation after
+// Arm fails (once, or that one and every later one) on the arming thread. Replaced global
+// operators carry it out (counting_allocator.cpp); where a sanitizer owns those, the library's
+// allocation seam and the sanitizer's hooks do (seam_allocator.cpp).
 #ifndef STRINGLOADER_COUNTING_ALLOCATOR_H
 #define STRINGLOADER_COUNTING_ALLOCATOR_H
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "counting_allocator.h"
 #include "table_support.h"
 #include "temp_directory.h"
+#include "test_thread.h"
 
 using allocation::EFailure;
 
@@ -47,6 +47,19 @@ void ReadInOrder(const CStringLoader& loader) {
 }
 
 const std::vector<WString> kThousand = Numbered(1000, "s");
+
+// A thread's first read registers its cleanup with the C++ runtime, which with mingw-w64's win32
+// thread model allocates a record that lives as long as the thread: the main thread reads once
+// before any test counts, so that every count sees the index alone, in any order of tests.
+class CFirstReadOfTheMainThread : public ::testing::Environment {
+public:
+    void SetUp() override {
+        CStringLoader* pLoader = LoaderOf(Numbered(3, "w"));
+        ReadAtRandom(*pLoader, 0);
+        CStringLoader::DestroyStringLoader(&pLoader);
+    }
+};
+::testing::Environment* const g_pFirstRead = ::testing::AddGlobalTestEnvironment(new CFirstReadOfTheMainThread);
 
 }  // namespace
 
@@ -116,20 +129,20 @@ TEST(StringIndexMemory, GivenBackAtTheReadingThreadsNextCall) {
     CStringLoader* pLoader = LoaderOf(kThousand);
     const int64_t nLoaderBlocks = allocation::Live() - before;
     std::atomic<int> step{0};
-    std::thread reader([&] {
+    TestThread reader([&] {
         ReadAtRandom(*pLoader, 20);
         step.store(1);
-        while (step.load() != 2) std::this_thread::yield();
+        while (step.load() != 2) YieldThread();
         CStringLoader::GetDefaultDirectory();  // any call
         step.store(3);
-        while (step.load() != 4) std::this_thread::yield();
+        while (step.load() != 4) YieldThread();
     });
-    while (step.load() != 1) std::this_thread::yield();
+    while (step.load() != 1) YieldThread();
     const int64_t read = allocation::Live();
     CStringLoader::DestroyStringLoader(&pLoader);
     const int64_t destroyed = allocation::Live();
     step.store(2);
-    while (step.load() != 3) std::this_thread::yield();
+    while (step.load() != 3) YieldThread();
     const int64_t called = allocation::Live();
     step.store(4);
     reader.join();
@@ -140,7 +153,7 @@ TEST(StringIndexMemory, GivenBackAtTheReadingThreadsNextCall) {
 TEST(StringIndexMemory, GivenBackWhenTheThreadEnds) {
     CStringLoader* pLoader = LoaderOf(kThousand);
     const int64_t loaded = allocation::Live();
-    std::thread([&] { ReadAtRandom(*pLoader, 21); }).join();
+    TestThread([&] { ReadAtRandom(*pLoader, 21); }).join();
     EXPECT_EQ(loaded, allocation::Live());
     CStringLoader::DestroyStringLoader(&pLoader);
 }

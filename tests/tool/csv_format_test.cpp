@@ -99,9 +99,9 @@ TEST_F(ExchangeTest, CsvThatIsNotATableIsRefusedByRecord) {
          "7: record 6: the string is empty\n"},
         {"index,string\n0,a\n\n2,b\n", "no entry for index 1 (the next is 2, on line 4)\n"},
         {"index,string\n0,a\n1,b\n0,c\n", "4: record 4: index 0 comes twice (first on line 2)\n"},
-        {"index,string\n0,a\n01,b\nx,c\n",
-         "3: record 3: the index \"01\" is not a number from 0 to 4294967295 in plain digits\n"
-         "4: record 4: the index \"x\" is not a number from 0 to 4294967295 in plain digits\n"},
+        {"index,string\n0,a\n01,b\nx,c\n4294967296,d\n",
+         "4: record 4: \"x\" is not an index: indices are decimal numbers from 0 (digits only)\n"
+         "5: record 5: \"4294967296\" is past the largest index, 4294967295\n"},
         {"index,string\n0,a,b\n1\n", "2: record 2: 3 fields where the header has 2\n3: record 3: 1 fields where the header has 2\n"},
         {"index,text\n0,a\n", "1: the header row names no string column (it should start index,string)\n"},
         {"", "no header row (index,string)\n"},

@@ -62,6 +62,7 @@ protected:
         WriteBytes(Path("g.txt"), ReadBytes(Path("m.dat")));
         WriteBytes(Path("other-key.dat"), Xor(Xor(ReadBytes(Path("m.dat")), strtable::kEncodedKey), 0x5A));
         WriteBytes(Path("notes.txt"), "Hello\nWorld\n");
+        WriteBytes(Path("xyzzy.txt"), "XYZZY\n");  // starts with the encoded mark
         WriteBytes(Path("photo.dat"), std::string("\x89PNG\r\n\x1A\n\0\0\xFF", 11));
         Saved("en.txt", {u"Hello%s", u"%d_items"});
         Saved("wide.txt", {u"Hello%S", u"%d_items"});
@@ -97,9 +98,11 @@ TEST_F(FindingsTest, EachFinding) {
         {1, {"get", "@z.txt", "+1"}, "", 2, "", "\"+1\" is not an index"},
         {1, {"delete", "@z.txt", "1-0x2"}, "", 2, "", "\"1-0x2\" is not an index or a range", "z.txt", {}, "same"},
         // 2: textconv never fails: a table as its strings, text unchanged, anything else one note.
-        {2, {"textconv", "@g.txt"}, "", 0, "(strtable: 32 bytes, neither a string table nor UTF-8 text: an encoded table "
-                                            "named as a plain one (only names ending in .txt hold the plain form))\n", ""},
+        {2, {"textconv", "@g.txt"}, "", 0, "Hello\nGrüß\n😀\n", ""},
+        {2, {"textconv", "@other-key.dat"}, "", 0, "(strtable: 32 bytes, neither a string table nor UTF-8 text: a "
+                                                  "table encoded with another key, 0x5A (this library's key is 0xA7))\n", ""},
         {2, {"textconv", "@notes.txt"}, "", 0, "Hello\nWorld\n", ""},
+        {2, {"textconv", "@xyzzy.txt"}, "", 0, "XYZZY\n", ""},
         {2, {"textconv", "@m.dat"}, "", 0, "Hello\nGrüß\n😀\n", ""},
         {2, {"textconv", "@photo.dat"}, "", 0,
          "(strtable: 11 bytes, neither a string table nor UTF-8 text: no byte order mark: the file starts with 89 50, "
@@ -189,12 +192,7 @@ TEST_F(FindingsTest, GitDiffOfTablesAndOrdinaryTextThroughTextconv) {
     if (!HaveProgram("git")) GTEST_SKIP() << "no git";
     const std::string repo = Path("repo");
     mkdir(repo.c_str(), 0700);
-    auto git = [&](std::vector<std::string> args) {
-        std::vector<std::string> argv = {"git", "-C", repo, "-c", "user.name=t", "-c", "user.email=t@example.org",
-                                         "-c", "commit.gpgsign=false"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return Run(argv);
-    };
+    auto git = [&](const std::vector<std::string>& args) { return Git(repo, args); };
     ASSERT_EQ(git({"init", "-q"}).status, 0);
     ASSERT_EQ(git({"config", "diff.strtable.textconv", std::string(STRTABLE_PATH) + " textconv"}).status, 0);
     WriteBytes(repo + "/.gitattributes", "*.txt diff=strtable\n*.dat -text diff=strtable\n");

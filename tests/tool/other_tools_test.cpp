@@ -46,12 +46,7 @@ TEST_F(ToolTest, GitShowsReadableDiffsThroughExport) {
     if (!HaveProgram("git")) GTEST_SKIP() << "no git";
     const std::string repo = Path("repo");
     mkdir(repo.c_str(), 0700);
-    auto git = [&](std::vector<std::string> args) {
-        std::vector<std::string> argv = {"git", "-C", repo, "-c", "user.name=t", "-c", "user.email=t@example.org",
-                                         "-c", "commit.gpgsign=false"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return Run(argv);
-    };
+    auto git = [&](const std::vector<std::string>& args) { return Git(repo, args); };
     ASSERT_EQ(git({"init", "-q"}).status, 0);
     ASSERT_EQ(git({"config", "diff.strtable.textconv", std::string(STRTABLE_PATH) + " export"}).status, 0);
     WriteBytes(repo + "/.gitattributes", "*.dat diff=strtable\n");

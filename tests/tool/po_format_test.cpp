@@ -125,7 +125,7 @@ TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
         {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgctxt \"0\"\nmsgid \"a\"\nmsgstr \"\"\n",
          "1: the header declares charset ISO-8859-1; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)\n"},
         {header + "msgctxt \"zero\"\nmsgid \"a\"\nmsgstr \"\"\n",
-         "5: the index \"zero\" is not a number from 0 to 4294967295 in plain digits\n"},
+         "5: \"zero\" is not an index: indices are decimal numbers from 0 (digits only)\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.po);

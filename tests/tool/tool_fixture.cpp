@@ -73,14 +73,36 @@ void ToolTest::TearDown() {
     std::filesystem::remove_all(m_dir, ignored);
 }
 
+namespace {
+
+// The command that runs the tool: STRTABLE_UNDER_TEST, split at each ';', when it is set (the
+// Windows build's strtable.exe under Wine, for one), else the tool this build made.
+std::vector<std::string> ToolCommand() {
+    const char* pCommand = std::getenv("STRTABLE_UNDER_TEST");
+    if (pCommand == nullptr || *pCommand == 0) return {STRTABLE_PATH};
+    std::vector<std::string> command;
+    std::istringstream parts(pCommand);
+    for (std::string part; std::getline(parts, part, ';');) command.push_back(part);
+    return command;
+}
+
+}  // namespace
+
 RunResult ToolTest::Tool(const std::vector<std::string>& args, const std::string& input) const {
-    std::vector<std::string> argv{STRTABLE_PATH};
+    std::vector<std::string> argv = ToolCommand();
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, input, m_dir);
 }
 
 RunResult ToolTest::Run(const std::vector<std::string>& argv, const std::string& input) const {
     return RunProgram(argv, input, m_dir);
+}
+
+RunResult ToolTest::Git(const std::string& repo, const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"git", "-C", repo, "-c", "user.name=t", "-c", "user.email=t@example.org",
+                                     "-c", "commit.gpgsign=false"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv);
 }
 
 std::string ToolTest::Saved(const std::string& name, const Table& strings) const {

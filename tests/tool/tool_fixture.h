@@ -32,6 +32,8 @@ protected:
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
     RunResult Tool(const std::vector<std::string>& args, const std::string& input = "") const;
     RunResult Run(const std::vector<std::string>& argv, const std::string& input = "") const;
+    // git in repo, as an author of its own whatever the user's settings.
+    RunResult Git(const std::string& repo, const std::vector<std::string>& args) const;
 
     // A table saved by the library at Path(name), for the tool to read.
     std::string Saved(const std::string& name, const Table& strings) const;

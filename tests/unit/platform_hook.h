@@ -221,8 +221,19 @@ inline std::vector<std::string> EntryNames() {
     return names;
 }
 
+// An override chosen by an entry's name at run time, for sweeps.
+class COverrideByName {
+public:
+    bool IsKnown() const { return m_pOverride != nullptr; }
+    // Calls of the entry so far, the failed one included: fewer than n means it never failed.
+    unsigned Calls() const { return m_pOverride == nullptr ? 0 : m_pOverride->Calls(); }
+
+protected:
+    std::unique_ptr<COverrideBase> m_pOverride;
+};
+
 // FailNth for an entry chosen by name at run time.
-class CFailNthByName {
+class CFailNthByName : public COverrideByName {
 public:
     CFailNthByName(const char* pName, unsigned n, platform::DWORD error) {
 #define X(name)                                                                  \
@@ -232,12 +243,6 @@ public:
         STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
     }
-    bool IsKnown() const { return m_pOverride != nullptr; }
-    // Calls of the entry so far, the failed one included: fewer than n means it never failed.
-    unsigned Calls() const { return m_pOverride == nullptr ? 0 : m_pOverride->Calls(); }
-
-private:
-    std::unique_ptr<COverrideBase> m_pOverride;
 };
 
 }  // namespace hook

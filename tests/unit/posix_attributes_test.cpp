@@ -40,7 +40,7 @@ std::string AttributeOf(const std::string& path, const char* pName) {
     return n < 0 ? "<none>" : std::string(value, static_cast<size_t>(n));
 }
 
-class PosixAttributes : public ::testing::Test {
+class PosixAttributes : public CReplaceTest {
 protected:
     void SetUp() override {
         if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
@@ -61,11 +61,6 @@ protected:
         ASSERT_TRUE(SetAcl("-m u:65534:rw-,g::r--,m::rw-", "names.txt"));
         ASSERT_EQ(0, ::setxattr("names.txt", "user.origin", "editor", 6, 0));
     }
-
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_dir;
-    CWorkingDirectory m_cwd{m_dir.Path()};
-    CUmask m_umask{022};
 };
 
 }  // namespace

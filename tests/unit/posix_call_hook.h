@@ -63,7 +63,7 @@ Override<Member> FailSystemCallNth(unsigned n, int error) {
 }
 
 // FailSystemCallNth for an entry chosen by its call's name at run time.
-class CFailSystemCallByName {
+class CFailSystemCallByName : public COverrideByName {
 public:
     CFailSystemCallByName(const char* pName, unsigned n, int error) {
 #define X(member, name)                                                            \
@@ -73,11 +73,6 @@ public:
         STRINGLOADER_POSIX_CALLS(X)
 #undef X
     }
-    bool IsKnown() const { return m_pOverride != nullptr; }
-    unsigned Calls() const { return m_pOverride == nullptr ? 0 : m_pOverride->Calls(); }
-
-private:
-    std::unique_ptr<COverrideBase> m_pOverride;
 };
 
 }  // namespace hook

@@ -16,13 +16,7 @@ namespace {
 
 constexpr uid_t kOther = 65534;  // the user RunUnprivileged becomes
 
-class PosixPlantedLink : public ::testing::Test {
-protected:
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_dir;
-    CWorkingDirectory m_cwd{m_dir.Path()};
-    CUmask m_umask{022};
-};
+class PosixPlantedLink : public CReplaceTest {};
 
 }  // namespace
 

@@ -18,13 +18,7 @@ std::string LinkOf(const fs::path& path) {
     return fs::read_symlink(path, error).string();
 }
 
-class PosixReplace : public ::testing::Test {
-protected:
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_dir;
-    CWorkingDirectory m_cwd{m_dir.Path()};
-    CUmask m_umask{022};
-};
+class PosixReplace : public CReplaceTest {};
 
 }  // namespace
 

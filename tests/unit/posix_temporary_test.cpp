@@ -21,14 +21,9 @@ using platform::Table;
 
 const char kStale[] = ".names.txt.stringloader-0123456789abcdef.tmp";
 
-class PosixTemporary : public ::testing::Test {
+class PosixTemporary : public CReplaceTest {
 protected:
     void TearDown() override { platform::RestoreAll(); }
-
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_dir;
-    CWorkingDirectory m_cwd{m_dir.Path()};
-    CUmask m_umask{022};
 };
 
 }  // namespace

@@ -107,12 +107,10 @@ private:
 #undef X
 };
 
-// The 9x family as the library meets it with the Unicode layer installed: the version query
-// reports id 1, the wide calls come from the layer (here the system's own), and the calls that
-// family's kernel32 and advapi32 have only as stubs fail with ERROR_CALL_NOT_IMPLEMENTED.
-class CWindows9xSurface {
+// The calls that the 9x family's kernel32 and advapi32 have only as stubs, failing with
+// ERROR_CALL_NOT_IMPLEMENTED as those do.
+class CWindows9xStubs {
 public:
-    CWindows9xSurface() : m_version(hook::ReportPlatform(platform::kPlatformWindows)) {}
     // Calls made to what the family lacks.
     unsigned MissingCalls() const {
         return m_moveExW.Calls() + m_moveExA.Calls() + m_getSecurityW.Calls() + m_getSecurityA.Calls() +
@@ -120,7 +118,6 @@ public:
     }
 
 private:
-    hook::Override<&platform::SCalls::GetVersionExW> m_version;
     hook::Override<&api::SCalls::MoveFileExW> m_moveExW{
         hook::FailNthFunction<&api::SCalls::MoveFileExW>(0, ERROR_CALL_NOT_IMPLEMENTED)};
     hook::Override<&api::SCalls::MoveFileExA> m_moveExA{
@@ -133,6 +130,16 @@ private:
         hook::FailNthFunction<&api::SCalls::SetFileSecurityW>(0, ERROR_CALL_NOT_IMPLEMENTED)};
     hook::Override<&api::SCalls::SetFileSecurityA> m_setSecurityA{
         hook::FailNthFunction<&api::SCalls::SetFileSecurityA>(0, ERROR_CALL_NOT_IMPLEMENTED)};
+};
+
+// The 9x family as the library meets it with the Unicode layer installed: the version query
+// reports id 1, the wide calls come from the layer (here the system's own), and the stubs fail.
+class CWindows9xSurface : public CWindows9xStubs {
+public:
+    CWindows9xSurface() : m_version(hook::ReportPlatform(platform::kPlatformWindows)) {}
+
+private:
+    hook::Override<&platform::SCalls::GetVersionExW> m_version;
 };
 
 #endif

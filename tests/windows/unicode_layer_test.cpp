@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32_unicode_layer.h"
 #include "test_thread.h"
+#include "win32_api_hook.h"
 #include "win32_loader_support.h"
 #include "win32_scratch_directory.h"
 
@@ -319,4 +322,80 @@ TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
     // The write: the target check and the temporary file. The read opens the narrow name.
     EXPECT_EQ(2, LayerCalls("CreateFileW"));
     EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
+}
+
+// Every Windows API call of a save and of a load with the layer in use, its own resolution
+// included, failed in turn: the old file keeps its bytes and no temporary file is left. The
+// caller reads the failed call's error, or ERROR_CALL_NOT_IMPLEMENTED where the failure cost the
+// layer. Only a failed first close and a failed deletion of the backup are outlived.
+TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
+    PlaceLayerBesideApplication();
+    SetDirectories(L"", m_empty);
+    const std::wstring name = m_scratch.File(L"names.txt");
+    const std::string original("\xFF\xFE" "x\0", 4);
+    const std::string saved("\xFF\xFE" "n\0e\0w\0", 8);
+    const platform::DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
+    const std::vector<std::string> kResolution = {"GetModuleFileNameA", "GetSystemDirectoryA", "LoadLibraryExA",
+                                                  "GetProcAddress"};
+    CWindows9xStubs stubs;
+    unsigned nRuns = 0;
+    for (bool bSave : {true, false}) {
+        SCOPED_TRACE(bSave ? "save" : "load");
+        auto run = [&]() -> bool {
+            return bSave ? SaveStrings(name, {"new"}) : !LoadStrings(name).empty();
+        };
+        std::vector<std::string> calls;
+        ASSERT_TRUE(WriteWholeFile(name, original));
+        layer::Reset();
+        {
+            CApiRecorder recorder;
+            ASSERT_TRUE(run());
+            calls = recorder.m_names;
+        }
+        for (size_t k = 0; k < calls.size(); ++k) {
+            unsigned n = 0;
+            for (size_t i = 0; i <= k; ++i) n += calls[i] == calls[k] ? 1 : 0;
+            const bool bResolution = std::find(kResolution.begin(), kResolution.end(), calls[k]) != kResolution.end();
+            // The first close is of the file a load read whole, or of the target a save only
+            // looked at; the deletion is of the backup, the new file already in place.
+            const bool bOutlived = (calls[k] == "CloseHandle" && n == 1) || (bSave && calls[k] == "DeleteFileW");
+            for (platform::DWORD error : kErrors) {
+                SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
+                for (const std::wstring& entry : m_scratch.Entries()) DeleteFileW(m_scratch.File(entry).c_str());
+                ASSERT_TRUE(WriteWholeFile(name, original));
+                layer::Reset();
+                bool bDone;
+                platform::DWORD reported;
+                {
+                    CFailApiNthByName fault(calls[k], n, error);
+                    platform::SetLastError(0);
+                    bDone = run();
+                    reported = platform::GetLastError();
+                }
+                ++nRuns;
+                std::vector<std::wstring> others;
+                for (const std::wstring& entry : m_scratch.Entries()) {
+                    if (entry != L"names.txt" && entry != L"empty") others.push_back(entry);
+                }
+                if (bDone) {
+                    // A function the layer did not give falls back to kernel32's own (the
+                    // conversion), or the new file was in place; at most the backup is left.
+                    EXPECT_TRUE(bResolution || bOutlived);
+                    EXPECT_EQ(bSave ? saved : original, ReadWholeFile(name));
+                    EXPECT_LE(others.size(), 1u);
+                    if (!others.empty()) {
+                        EXPECT_EQ(original, ReadWholeFile(m_scratch.File(others[0])));
+                    }
+                    continue;
+                }
+                if (bSave) {
+                    EXPECT_TRUE(reported == error || (bResolution && reported == ERROR_CALL_NOT_IMPLEMENTED)) << reported;
+                }
+                EXPECT_EQ(original, ReadWholeFile(name));
+                EXPECT_TRUE(others.empty());
+            }
+        }
+    }
+    EXPECT_EQ(0u, stubs.MissingCalls());
+    std::printf("Windows system-call sweep with the layer: %u runs\n", nRuns);
 }

@@ -85,10 +85,11 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
 }
 
 // Why the start of the file is not the mark of the expected form.
-std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_t* pOffset) {
+std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_t* pOffset, bool* pOtherForm) {
     *pOffset = 0;
     if (form == Form::Encoded && KeyOfMark(raw) == 0) {
         *pOffset = kNoOffset;
+        *pOtherForm = true;
         return "a plain table named as an encoded one (names ending in .txt hold the plain form)";
     }
     const std::string rawMark = OtherMark(raw);
@@ -99,6 +100,7 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
     const int key = KeyOfMark(raw);
     if (LooksEncodedWith(raw, key)) {
         *pOffset = kNoOffset;
+        *pOtherForm = key == kEncodedKey;
         if (key == kEncodedKey)
             return "an encoded table named as a plain one (only names ending in .txt hold the plain form)";
         return "a table encoded with another key, " + KeyText(key) + " (this library's key is " +
@@ -183,7 +185,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
         Bytes raw = decoded;
         if (form == Form::Encoded)
             for (uint8_t& b : raw) b ^= kEncodedKey;
-        result.problem = MarkProblem(raw, decoded, form, &result.offset);
+        result.problem = MarkProblem(raw, decoded, form, &result.offset, &result.otherForm);
         return result;
     }
     if (decoded.size() == 2) {

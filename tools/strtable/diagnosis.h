@@ -27,6 +27,7 @@ struct Diagnosis {
     size_t offset = kNoOffset;              // of the problem in the file, where it has one
     std::vector<InvisibleWarning> warnings;
     bool unreadable = false;                // the file could not be read at all (problem says why)
+    bool otherForm = false;                 // a sound table of the form the name does not choose
 };
 
 // The bytes of a file named for the given form.

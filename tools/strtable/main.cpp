@@ -4,6 +4,7 @@
 
 #include "StringLoader.h"
 #include "commands.h"
+#include "console.h"
 #include "names.h"
 #include "system.h"
 #include "table_io.h"
@@ -25,6 +26,7 @@ const char* const kFooter =
 
 int main(int argc, char** argv) {
     using namespace strtable;
+    UseUtf8CommandLineAndStreams(&argc, &argv);
     CLI::App app("strtable: see, edit, check and convert StringLoader string table files.", "strtable");
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("strtable ") + STRTABLE_VERSION);
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     app.add_option("--dir", directory, "Default directory for names that are not drive-letter paths")
         ->type_name("DIR");
     app.fallthrough();
+    // Options start with '-' on every system, so that a name such as /data/t.txt is a file.
+    app.allow_windows_style_options(false);
 
     Commands commands;
     AddReadCommands(app, commands);

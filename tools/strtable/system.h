@@ -36,6 +36,9 @@ std::string LastErrorCause();
 // pages where the system has them, so the list's many small allocations do not each meet a
 // fresh page. Nothing is touched: memory counts only once used.
 void PrepareHeap(uint64_t bytes);
+// After that load: the file's buffer came from that heap too, and is given back to the system
+// with the rest of what is free, so a save's buffer does not come on top of it.
+void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);

@@ -45,6 +45,8 @@ sigset_t EndingSignals() {
 int gHeld = 0;
 sigset_t gMaskBefore;
 
+bool gHeapPrepared = false;
+
 }  // namespace
 
 void RemoveTemporariesOnSignals() {
@@ -110,24 +112,35 @@ std::string LastErrorCause() {
 void PrepareHeap(uint64_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     // Small heaps gain nothing; and a second table goes into what the first one left.
-    static bool prepared = false;
-    if (prepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
-    prepared = true;
+    if (gHeapPrepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
+    gHeapPrepared = true;
     const size_t size = static_cast<size_t>(bytes);
     // The heap grows by the whole size in one step and is never trimmed below it. A file's
     // buffer stays a mapping of its own, given back whole when freed.
     mallopt(M_TOP_PAD, static_cast<int>(size < (1u << 30) ? size : (1u << 30)));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(size < (1u << 30) ? size : (1u << 30)));
-    // More than the top of the heap holds now: the heap grows by this and the whole pad.
-    void* volatile p = std::malloc(1u << 20);  // volatile: an unused allocation may be left out
+    // Small blocks (a large one would be a mapping of its own) until the heap has to grow, and
+    // then grows by the whole pad. volatile: an unused allocation may be left out.
+    void* volatile blocks[64] = {};
+    char* const before = static_cast<char*>(::sbrk(0));
+    for (void* volatile& block : blocks)
+        if ((block = std::malloc(32u << 10)) == nullptr || static_cast<char*>(::sbrk(0)) != before) break;
     char* const end = static_cast<char*>(::sbrk(0));
     constexpr uintptr_t kHuge = 2u << 20;
     const uintptr_t first = (reinterpret_cast<uintptr_t>(end) - size + kHuge - 1) & ~(kHuge - 1);
     if (first < reinterpret_cast<uintptr_t>(end))
         ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<uintptr_t>(end) - first, MADV_HUGEPAGE);
-    std::free(p);
+    for (void* block : blocks) std::free(block);
 #else
     (void)bytes;
+#endif
+}
+
+void ReturnFreeHeap() {
+#if defined(__GLIBC__)
+    static bool returned = false;
+    if (gHeapPrepared && !returned) ::malloc_trim(0);
+    returned = true;
 #endif
 }
 

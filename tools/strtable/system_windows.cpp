@@ -52,6 +52,7 @@ std::string LastErrorCause() {
 }
 
 void PrepareHeap(uint64_t) {}
+void ReturnFreeHeap() {}
 
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 

@@ -61,7 +61,7 @@ Table::~Table() {
     CStringLoader::DestroyStringLoader(&m_pLoader);
 }
 
-bool Table::Open(const std::string& name, bool load, std::string* pReason) {
+bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* pReason) {
     m_name = name;
     Units units;
     if (name != "-") {
@@ -71,7 +71,7 @@ bool Table::Open(const std::string& name, bool load, std::string* pReason) {
         m_path = NativePath(units);
         m_form = FormOfName(name);
     }
-    if (name == "-" || (load && NeedsSpool(m_path))) {
+    if (name == "-" || (load && (anyForm || NeedsSpool(m_path)))) {
         // Standard input or output, or a pipe: a temporary file stands for it.
         m_pSpool.reset(new Spool());
         bool ok = false;
@@ -103,7 +103,10 @@ bool Table::Open(const std::string& name, bool load, std::string* pReason) {
     } else {
         loaded = m_pLoader->Load(kParam);
     }
-    if (loaded != 0) return true;
+    if (loaded != 0) {
+        ReturnFreeHeap();
+        return true;
+    }
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
     *pReason = diagnosis.problem;
     if (diagnosis.unreadable && !m_pSpool && m_path != name) *pReason += " (looked for " + m_path + ")";
@@ -111,9 +114,11 @@ bool Table::Open(const std::string& name, bool load, std::string* pReason) {
     return false;
 }
 
-bool Table::Load(const std::string& name, std::string* pReason) { return Open(name, true, pReason); }
+bool Table::Load(const std::string& name, std::string* pReason) { return Open(name, true, false, pReason); }
 
-bool Table::Create(const std::string& name, std::string* pReason) { return Open(name, false, pReason); }
+bool Table::LoadAnyForm(const std::string& name, std::string* pReason) { return Open(name, true, true, pReason); }
+
+bool Table::Create(const std::string& name, std::string* pReason) { return Open(name, false, false, pReason); }
 
 uint32_t Table::Count() const { return List().m_nCount; }
 

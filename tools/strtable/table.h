@@ -26,6 +26,8 @@ public:
     // Loads the file the name stands for. "-" is standard input and, like a pipe or a device,
     // is copied to a temporary file first; its form is the one its first two bytes show.
     bool Load(const std::string& name, std::string* pReason);
+    // The same, but in the form the file's first two bytes show, whatever its name says.
+    bool LoadAnyForm(const std::string& name, std::string* pReason);
     // An empty table that will be saved as name.
     bool Create(const std::string& name, std::string* pReason);
 
@@ -63,7 +65,7 @@ private:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    bool Open(const std::string& name, bool load, std::string* pReason);
+    bool Open(const std::string& name, bool load, bool anyForm, std::string* pReason);
     CStringList& List() const;
 
     CStringLoader* m_pLoader = nullptr;

@@ -6,6 +6,7 @@
 #include <utf8.h>
 
 #include "commands.h"
+#include "diagnosis.h"
 #include "export_command.h"
 #include "file_bytes.h"
 #include "output.h"
@@ -24,6 +25,14 @@ int RunTextconv(const TextconvOptions& options) {
     std::string reason;
     if (table.Load(options.file, &reason)) {
         WriteLines(options.file, table.Views());
+        return kSuccess;
+    }
+    // A table under a name of the other form is a table all the same.
+    Table other;
+    std::string otherReason;
+    if (!table.Path().empty() && DiagnosePath(table.Path(), table.TableForm()).otherForm &&
+        other.LoadAnyForm(table.Path(), &otherReason)) {
+        WriteLines(options.file, other.Views());
         return kSuccess;
     }
     Bytes bytes;
@@ -47,9 +56,10 @@ void AddTextconvCommand(CLI::App& app, Commands& commands) {
     CLI::App* textconv =
         app.add_subcommand("textconv", "For git: a table as its strings, other text unchanged; never fails");
     textconv->add_option("FILE", options->file, "Any file")->required();
-    SetFooter(textconv, "A table prints as export prints it; a file that is not a table but is UTF-8 text prints\n"
-                        "unchanged, and anything else as one line in parentheses saying what it is. The exit status\n"
-                        "is always 0, so one odd file never stops a whole git diff. For readable diffs of tables:\n"
+    SetFooter(textconv, "A table prints as export prints it, in either form whatever its name; a file that is not a\n"
+                        "table but is UTF-8 text prints unchanged, and anything else as one line in parentheses\n"
+                        "saying what it is. The exit status is always 0, so one odd file never stops a whole git\n"
+                        "diff. For readable diffs of tables:\n"
                         "  git config diff.strtable.textconv \"strtable textconv\"\n"
                         "  echo '*.txt diff=strtable' >> .gitattributes\n"
                         "  echo '*.dat -text diff=strtable' >> .gitattributes");

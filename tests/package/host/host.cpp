@@ -4,14 +4,18 @@
 
 #include "StringLoader.h"
 
+typedef std::basic_string<SLWCHAR> Units;  // wchar_t on Windows, char16_t elsewhere
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    std::u16string name;
+    Units name;
     for (const char* p = argv[1]; *p != 0; ++p) name.push_back(static_cast<unsigned char>(*p));
-    const std::u16string strings[] = {u"Hello", u"Grüß"};
+    const SLWCHAR kHello[] = {'H', 'e', 'l', 'l', 'o', 0};
+    const SLWCHAR kGruss[] = {'G', 'r', 0xFC, 0xDF, 0};  // Grüß
+    const Units strings[] = {kHello, kGruss};
 
     CStringList list;  // through the host's own copy of the containers
-    for (const std::u16string& s : strings) list.Insert(new CFixedString(s.c_str()), POSITION_END);
+    for (const Units& s : strings) list.Insert(new CFixedString(s.c_str()), POSITION_END);
     CStringLoader* pLoader = CStringLoader::CreateStringLoader(name.c_str());
     pLoader->SetStringList(&list);
     const bool saved = pLoader->Save(1) == 1;

@@ -1,5 +1,6 @@
 #include "exchange.h"
 
+#include "../indices.h"
 #include "../round_trip.h"
 
 namespace strtable {
@@ -26,21 +27,16 @@ bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason) {
 }
 
 bool IndexedStrings::Add(const std::string& index, size_t line, const Units& text, Problems* pProblems) {
-    uint64_t value = 0;
-    bool number = !index.empty() && index.size() <= 10 && (index[0] != '0' || index.size() == 1);
-    for (char c : index) {
-        number = number && c >= '0' && c <= '9';
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (!number || value > UINT32_MAX) {
-        pProblems->push_back({line, "the index \"" + index + "\" is not a number from 0 to " +
-                                        std::to_string(UINT32_MAX) + " in plain digits"});
+    uint32_t value = 0;
+    std::string reason;
+    if (!ParseIndex(index, &value, &reason)) {
+        pProblems->push_back({line, reason});
         return false;
     }
-    const auto inserted = m_entries.insert({static_cast<uint32_t>(value), Entry{line, text}});
+    const auto inserted = m_entries.insert({value, Entry{line, text}});
     if (!inserted.second) {
         const size_t first = inserted.first->second.line;
-        pProblems->push_back({line, "index " + index + " comes twice" +
+        pProblems->push_back({line, "index " + std::to_string(value) + " comes twice" +
                                         (first != 0 ? " (first on line " + std::to_string(first) + ")" : "")});
         return false;
     }

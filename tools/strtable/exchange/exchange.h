@@ -31,7 +31,7 @@ bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason);
 // index from 0 up must come once.
 class IndexedStrings {
 public:
-    // False, with a problem on line, when the index is not a decimal number or already came.
+    // False, with a problem on line, when the index is not one (as on the command line) or already came.
     bool Add(const std::string& index, size_t line, const Units& text, Problems* pProblems);
     // The strings in index order; false, with a problem, when an index is missing.
     bool Finish(Strings* pStrings, Problems* pProblems) const;

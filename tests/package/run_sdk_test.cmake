@@ -1,0 +1,51 @@
+# cmake -P script: the SDK archive of a Windows build, as a MinGW programmer gets it. Packs it
+# with CPack, wants exactly the files the README names, unpacks it into a fresh folder, builds
+# the host project against it with find_package, then runs the host and the archive's
+# strtable.exe under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/sdk)
+run(${CPACK} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/archive)
+file(GLOB archive ${WORK_DIR}/archive/StringLoader-*.zip)
+list(LENGTH archive count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "one archive expected, found: ${archive}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${WORK_DIR}/sdk
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${archive}")
+endif()
+file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/sdk ${WORK_DIR}/sdk/*)
+list(SORT files)
+set(expected
+  bin/stringloader.dll bin/strtable.exe include/StringLoader.h
+  lib/cmake/StringLoader/StringLoaderConfig.cmake lib/cmake/StringLoader/StringLoaderConfigVersion.cmake
+  lib/cmake/StringLoader/StringLoaderTargets-CONFIG.cmake lib/cmake/StringLoader/StringLoaderTargets.cmake
+  lib/libstringloader.dll.a lib/libstringloader_containers.a
+  share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
+string(REGEX REPLACE "StringLoaderTargets-[a-z]+\\.cmake" "StringLoaderTargets-CONFIG.cmake" listed "${files}")
+if(NOT listed STREQUAL expected)
+  string(REPLACE ";" "\n  " files "${files}")
+  message(FATAL_ERROR "${archive} holds:\n  ${files}")
+endif()
+
+# The host as a MinGW programmer builds it: the cross compiler, the unpacked folder as prefix,
+# the C++ runtime linked in.
+run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host -G ${GENERATOR}
+    -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${WORK_DIR}/sdk -DCMAKE_EXE_LINKER_FLAGS=-static)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/host)
+file(COPY ${WORK_DIR}/sdk/bin/stringloader.dll DESTINATION ${WORK_DIR}/host)
+
+run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/host/host.exe ${WORK_DIR}/table.dat)
+string(REPLACE "\r\n" "\n" run_output "${run_output}")  # the host's stdout is in text mode
+if(NOT run_output STREQUAL "2 strings: ok\n")
+  message(FATAL_ERROR "the host said: ${run_output}")
+endif()
+run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/sdk/bin/strtable.exe list ${WORK_DIR}/table.dat)
+if(NOT run_output STREQUAL "0\tHello\n1\tGrüß\n")
+  message(FATAL_ERROR "the archive's strtable.exe said: ${run_output}")
+endif()
