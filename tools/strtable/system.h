@@ -42,6 +42,9 @@ void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);
+// Why a save refuses to follow the symbolic link at path (another user's, in a shared sticky
+// directory, as the kernel's fs.protected_symlinks rule has it); empty when it is none such.
+std::string RefusedLinkReason(const std::string& path);
 
 }  // namespace strtable
 

@@ -56,4 +56,7 @@ void ReturnFreeHeap() {}
 
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
+// A save replaces a link on Windows rather than following it.
+std::string RefusedLinkReason(const std::string&) { return ""; }
+
 }  // namespace strtable
