@@ -4,6 +4,7 @@
 #define STRTABLE_SYSTEM_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace strtable {
@@ -42,6 +43,10 @@ void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);
+
+// std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
+// the ANSI code page there and a name outside it would never open.
+std::FILE* OpenFile(const std::string& path, const char* pMode);
 
 }  // namespace strtable
 

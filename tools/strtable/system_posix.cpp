@@ -146,4 +146,6 @@ void ReturnFreeHeap() {
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
+std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
+
 }  // namespace strtable
