@@ -159,4 +159,6 @@ std::string RefusedLinkReason(const std::string& path) {
            "write, so it is not followed";
 }
 
+std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
+
 }  // namespace strtable
