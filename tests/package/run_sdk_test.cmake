@@ -49,3 +49,9 @@ run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/sdk/bin/strtable.exe list ${WORK_DIR}
 if(NOT run_output STREQUAL "0\tHello\n1\tGrüß\n")
   message(FATAL_ERROR "the archive's strtable.exe said: ${run_output}")
 endif()
+# A name outside the ANSI code page, which the tool's own reads take through the wide name.
+file(COPY_FILE ${WORK_DIR}/table.dat ${WORK_DIR}/таблица.dat)
+run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/sdk/bin/strtable.exe check ${WORK_DIR}/таблица.dat)
+if(NOT run_output STREQUAL "${WORK_DIR}/таблица.dat: encoded table, 2 strings\n")
+  message(FATAL_ERROR "the archive's strtable.exe said: ${run_output}")
+endif()

@@ -8,6 +8,7 @@
 #include "exchange/po_format.h"
 #include "file_bytes.h"
 #include "output.h"
+#include "system.h"
 #include "table_io.h"
 
 namespace strtable {
@@ -74,7 +75,7 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
             return false;
         }
     }
-    std::FILE* pFile = std::fopen(output.c_str(), "wb");
+    std::FILE* pFile = OpenFile(output, "wb");
     bool written = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
     if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
     if (!written) ReportError(output, WriteFailureReason(output));

@@ -53,7 +53,7 @@ std::string ErrnoReason(int error) {
 
 bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(fs::u8path(path), error);
     if (error) {
         *pReason = ErrnoReason(error.value());
         return false;
@@ -62,13 +62,13 @@ bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason)
         *pReason = "is a directory";
         return false;
     }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) {
         *pReason = ErrnoReason(errno);
         return false;
     }
     std::error_code sizeError;
-    const uintmax_t size = fs::is_regular_file(status) ? fs::file_size(path, sizeError) : 0;
+    const uintmax_t size = fs::is_regular_file(status) ? fs::file_size(fs::u8path(path), sizeError) : 0;
     pBytes->clear();
     if (!sizeError && size > 0) pBytes->reserve(static_cast<size_t>(size));
     const bool ok = ReadAll(in, pBytes, pReason);
@@ -78,10 +78,10 @@ bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason)
 
 bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
-    const uintmax_t size = fs::file_size(path, error);
+    if (!fs::is_regular_file(fs::u8path(path), error)) return false;
+    const uintmax_t size = fs::file_size(fs::u8path(path), error);
     if (error || size > SIZE_MAX / 2) return false;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) return false;
     pUnits->assign(static_cast<size_t>((size + 1) / 2), 0);
     const size_t n = std::fread(&(*pUnits)[0], 1, static_cast<size_t>(size), in);
@@ -122,13 +122,15 @@ bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::s
 std::string WriteFailureReason(const std::string& path) {
     std::error_code error;
     const std::string parent = ParentOf(path);
-    const fs::file_status parentStatus = fs::status(parent, error);
+    const fs::file_status parentStatus = fs::status(fs::u8path(parent), error);
     if (error) {
         if (error.value() == ENOENT) return "the directory " + parent + " does not exist";
         return "the directory " + parent + ": " + ErrnoReason(error.value());
     }
     if (!fs::is_directory(parentStatus)) return parent + " is not a directory";
-    const fs::file_status status = fs::status(path, error);
+    const std::string refusedLink = RefusedLinkReason(path);
+    if (!refusedLink.empty()) return refusedLink;
+    const fs::file_status status = fs::status(fs::u8path(path), error);
     if (!error) {
         if (fs::is_directory(status)) return "is a directory";
         if (!fs::is_regular_file(status)) return "not a regular file";

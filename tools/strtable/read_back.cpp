@@ -7,6 +7,7 @@
 #include "diagnosis.h"
 #include "invisible.h"
 #include "round_trip.h"
+#include "system.h"
 #include "utf.h"
 
 namespace strtable {
@@ -50,7 +51,7 @@ private:
 
 ReadBack CheckReadBack(const std::string& path, Form form) {
     ReadBack result;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) return result;
     const uint8_t key = form == Form::Encoded ? kEncodedKey : 0;
     std::vector<uint8_t> chunk(1 << 16);

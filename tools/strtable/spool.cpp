@@ -64,7 +64,7 @@ bool Spool::FromStream(std::FILE* in, std::string* pReason) {
     const int first = std::fgetc(in);
     const int second = first == EOF ? EOF : std::fgetc(in);
     Name(first == kMarkLow && second == kMarkHigh ? Form::Plain : Form::Encoded);
-    std::FILE* out = std::fopen(m_file.c_str(), "wb");
+    std::FILE* out = OpenFile(m_file, "wb");
     if (out == nullptr) {
         *pReason = "cannot create a temporary file: " + ErrnoReason(errno);
         return false;
@@ -83,7 +83,7 @@ bool Spool::FromStream(std::FILE* in, std::string* pReason) {
 }
 
 bool Spool::FromPath(const std::string& path, std::string* pReason) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) {
         *pReason = ErrnoReason(errno);
         return false;
@@ -100,7 +100,7 @@ bool Spool::ForOutput(Form form, std::string* pReason) {
 }
 
 bool Spool::ToStream(std::FILE* out, std::string* pReason) const {
-    std::FILE* in = std::fopen(m_file.c_str(), "rb");
+    std::FILE* in = OpenFile(m_file, "rb");
     if (in == nullptr) {
         *pReason = "cannot read a temporary file: " + ErrnoReason(errno);
         return false;

@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <csignal>
+#include <string>
 
 #include <windows.h>
 #include <io.h>
@@ -54,6 +55,24 @@ std::string LastErrorCause() {
 void PrepareHeap(uint64_t) {}
 void ReturnFreeHeap() {}
 
-bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
+}  // namespace
+
+bool MayWrite(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
+
+std::FILE* OpenFile(const std::string& path, const char* pMode) {
+    return _wfopen(Wide(path).c_str(), Wide(pMode).c_str());
+}
+
+// A save replaces a link on Windows rather than following it.
+std::string RefusedLinkReason(const std::string&) { return ""; }
 
 }  // namespace strtable
