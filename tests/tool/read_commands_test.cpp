@@ -56,7 +56,7 @@ TEST_F(ToolTest, StandardInputNamedTwiceIsSaidSo) {
     }
 }
 
-// An export cut short by the file-size limit: the reason said, and no partial file left where
+// Output cut short by the file-size limit: the reason said, and no partial file left where
 // there was none.
 TEST_F(ToolTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
     const std::string table = Saved("many.txt", Table(400, u"string"));
@@ -66,6 +66,12 @@ TEST_F(ToolTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(out + ": the file would be larger than this process may write"), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(out));
+
+    const RunResult printed = Run(
+        {"bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" list \"$1\" > \"$2\"", STRTABLE_PATH, table, out});
+    EXPECT_EQ(printed.status, 1);
+    EXPECT_NE(printed.err.find("standard output: the file would be larger than this process may write"),
+              std::string::npos) << printed.err;
 }
 
 TEST_F(ToolTest, ListJsonParsesBackToTheLibrarysStrings) {
