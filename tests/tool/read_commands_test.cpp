@@ -56,9 +56,12 @@ TEST_F(ToolTest, StandardInputNamedTwiceIsSaidSo) {
     }
 }
 
+// A POSIX file-size limit: not among the tests run against strtable.exe under Wine (ToolTest.*).
+class PosixLimitTest : public ToolTest {};
+
 // Output cut short by the file-size limit: the reason said, and no partial file left where
 // there was none.
-TEST_F(ToolTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
+TEST_F(PosixLimitTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
     const std::string table = Saved("many.txt", Table(400, u"string"));
     const std::string out = Path("out.txt");
     const RunResult r = Run({"bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" export \"$1\" -o \"$2\"",
