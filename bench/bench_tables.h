@@ -10,13 +10,21 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/platform.h"
 #include "table_generator.h"
 
 namespace bench {
 
-const uint32_t kTableSizes[] = {10000, 100000, 1000000};
+// 10,000 to 1,000,000 strings; 10,000,000 as well (about 270 MB a file, a few GB of memory
+// while it runs) when STRINGLOADER_BENCH_10M is 1.
+inline std::vector<uint32_t> TableSizes() {
+    std::vector<uint32_t> sizes = {10000, 100000, 1000000};
+    const char* pBig = std::getenv("STRINGLOADER_BENCH_10M");
+    if (pBig != nullptr && std::string(pBig) == "1") sizes.push_back(10000000);
+    return sizes;
+}
 
 inline std::filesystem::path TableDirectory() {
     const char* pDirectory = std::getenv("STRINGLOADER_BENCH_DIR");
@@ -64,7 +72,7 @@ inline bool WriteTables() {
     std::error_code error;
     std::filesystem::create_directories(TableDirectory(), error);
     CNoFlush noFlush;
-    for (uint32_t nCount : kTableSizes) {
+    for (uint32_t nCount : TableSizes()) {
         CStringList list;
         FillList(list, GenerateTable(nCount));
         for (bool bEncoded : {false, true}) {

@@ -224,8 +224,12 @@ void BM_VisitAll(benchmark::State& state) {
     Report(state, nStrings);
 }
 
-#define STRINGLOADER_TABLE_SIZES() \
-    RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
+void TableSizes(benchmark::internal::Benchmark* pBenchmark) {
+    for (uint32_t nStrings : bench::TableSizes()) pBenchmark->Arg(nStrings);
+    pBenchmark->Unit(benchmark::kMillisecond);
+}
+
+#define STRINGLOADER_TABLE_SIZES() Apply(TableSizes)
 
 }  // namespace
 

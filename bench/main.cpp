@@ -1,5 +1,6 @@
 // The benchmark program: writes the tables, runs the benchmarks, and with --summary=FILE writes
-// one line "name milliseconds" a benchmark (the median when repeated) for scripts/bench.
+// one line "name milliseconds" a benchmark (processor time, the median when repeated) for
+// scripts/bench.
 // --tables-only writes the tables and stops.
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ public:
             const bool bSingle = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!bMedian && !bSingle) continue;
             const double nMilliseconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             m_medians[run.run_name.str()] = nMilliseconds;
         }
     }

@@ -78,11 +78,13 @@ int main(int argc, char** argv) {
 
     std::printf("%-10s %12s %12s %12s %10s %12s %12s\n", "strings", "file bytes", "peak bytes",
                 "held after", "per string", "allocations", "peak/bound");
-    for (uint32_t nStrings : bench::kTableSizes) {
-        bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
+    for (uint32_t nStrings : bench::TableSizes()) {
         const size_t nFile = static_cast<size_t>(std::filesystem::file_size(bench::TablePath(nStrings, false)));
-        gLive = gPeak = gAllocations = gReleases = 0;
+        gLive = 0;
         gCounting = true;
+        bench::LoaderPtr pLoader = bench::OpenTable(nStrings, false);
+        const size_t nCreated = gLive;  // the loader, its name and its empty list
+        gLive = gPeak = gAllocations = gReleases = 0;
         const uint32_t nResult = pLoader->Load(1);
         gCounting = false;
         if (nResult == 0 || pLoader->GetStringCount() != nStrings) {
@@ -101,6 +103,24 @@ int main(int argc, char** argv) {
             out << "Memory/" << nStrings << ' ' << gPeak << ' ' << nBound << ' ' << nHeld << ' '
                 << nHeldAllocations << ' ' << gReleases << '\n';
         }
+
+        // Reads at random build GetAt's index of the list; destroying the loader gives back
+        // everything counted since the load began.
+        gCounting = true;
+        const size_t nAllocationsBefore = gAllocations;
+        uint32_t index = 12345;
+        for (int k = 0; k < 1000; ++k) {
+            index = (index * 2654435761u + 7u) % nStrings;
+            if (pLoader->GetAt(index) == nullptr) return 1;
+        }
+        const size_t nIndex = gLive - nHeld;
+        const size_t nIndexBlocks = gAllocations - nAllocationsBefore;
+        pLoader.reset();
+        const long long nLeft = static_cast<long long>(gLive) + static_cast<long long>(nCreated);
+        gCounting = false;
+        std::printf("%-10s index of GetAt: %zu bytes in %zu block(s), %.2f a string; left after destroy: %lld bytes\n",
+                    "", nIndex, nIndexBlocks, static_cast<double>(nIndex) / nStrings, nLeft);
+        if (out) out << "IndexMemory/" << nStrings << ' ' << nIndex << ' ' << nIndexBlocks << ' ' << nLeft << '\n';
     }
     std::printf("(allocations: held after the call + released during it)\n");
     return 0;

@@ -27,6 +27,26 @@ inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
     return static_cast<uint32_t>(pUnit[0]) | (static_cast<uint32_t>(pUnit[1]) << 8);
 }
 
+// The first index from j on, below nEnd, whose unit ends a string; nEnd when none does. Four
+// units are tested at once: a word none of whose units lies at or below space holds no end (the
+// test may also flag a unit above space after one at or below it, never miss one). The units'
+// order in the word is the host's, little-endian on every target, as the strings' copies assume.
+inline uint32_t StringEnd(const uint8_t* pText, uint32_t j, uint32_t nEnd) {
+    const uint64_t kLanes = 0x0001000100010001ull;
+    while (nEnd - j >= 4) {
+        uint64_t word;
+        std::memcpy(&word, pText + 2 * static_cast<size_t>(j), sizeof word);
+        if (((word - (format::kSpace + 1) * kLanes) & ~word & (0x8000 * kLanes)) != 0) {
+            for (uint32_t k = j; k < j + 4; ++k) {
+                if (EndsString(UnitAt(pText, k))) return k;
+            }
+        }
+        j += 4;
+    }
+    while (j < nEnd && !EndsString(UnitAt(pText, j))) ++j;
+    return j;
+}
+
 // A null element and one that holds nothing are both written as an empty string.
 inline uint32_t WrittenLength(const CFixedString* pElement) {
     return pElement == nullptr || pElement->m_pString == nullptr ? 0 : pElement->m_nLength;
@@ -89,10 +109,8 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
     for (;;) {
         while (i < nEnd && IsSeparator(UnitAt(pText, i))) ++i;
         if (i == nEnd || UnitAt(pText, i) == 0) break;
-        uint32_t j = i + 1;
-        uint32_t unit = 0;
-        while (j < nEnd && !EndsString(unit = UnitAt(pText, j))) ++j;
-        const bool bLast = j == nEnd || unit == 0;
+        const uint32_t j = StringEnd(pText, i + 1, nEnd);
+        const bool bLast = j == nEnd || UnitAt(pText, j) == 0;
         if (!bLast) {
             pText[2 * static_cast<size_t>(j)] = 0;  // split in place: the string is now terminated
             pText[2 * static_cast<size_t>(j) + 1] = 0;
@@ -127,7 +145,7 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
     nTextUnits -= kSeparatorUnits;
     const uint64_t nSize = kMarkBytes + 2u * nTextUnits;
     if (nSize > 0xFFFFFFFFu) return 0;
-    uint8_t* const pBuffer = AllocateFileBuffer(static_cast<uint32_t>(nSize));
+    uint8_t* const pBuffer = AllocateFileBufferToFill(static_cast<uint32_t>(nSize));  // every byte written below
     if (pBuffer == nullptr) return 0;
 
     pBuffer[0] = kMarkLow;

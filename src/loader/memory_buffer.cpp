@@ -4,15 +4,24 @@
 #include <new>
 
 #include "memory/allocation.h"
+#include "platform/memory_advice.h"
 
 namespace stringloader {
 
-uint8_t* AllocateFileBuffer(uint32_t nSize) {
+uint8_t* AllocateFileBufferToFill(uint32_t nSize) {
     // Sizes from 7 bytes short of 4 GiB up would wrap once padded.
     if (nSize > 0xFFFFFFFFu - 7u) return nullptr;
     const uint32_t nPadded = ((nSize + 3u) & ~3u) + 4u;
     uint8_t* pBuffer = memory::NewArray<uint8_t>(nPadded);
-    if (pBuffer != nullptr) std::memset(pBuffer, 0, nPadded);
+    if (pBuffer == nullptr) return nullptr;
+    platform::AdviseLargePages(pBuffer, nPadded);
+    std::memset(pBuffer + nSize, 0, nPadded - nSize);
+    return pBuffer;
+}
+
+uint8_t* AllocateFileBuffer(uint32_t nSize) {
+    uint8_t* pBuffer = AllocateFileBufferToFill(nSize);
+    if (pBuffer != nullptr) std::memset(pBuffer, 0, nSize);
     return pBuffer;
 }
 

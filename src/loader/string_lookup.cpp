@@ -74,10 +74,6 @@ const size_t kIndexes = 4;
 // read is one step.
 const uint32_t kLongestWalk = 32;
 
-// Indexes from this size on are worth large pages: reads at random then miss far less in the
-// processor's address translation.
-const size_t kLargeIndexBytes = size_t(4) << 20;
-
 inline uint32_t Distance(uint32_t a, uint32_t b) { return a < b ? b - a : a - b; }
 
 inline const SLWCHAR* StringOf(const CFixedString* pElement) {
@@ -88,7 +84,8 @@ const SLWCHAR** NewStrings(uint32_t nStrings) {
     if (nStrings > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
     const size_t nBytes = static_cast<size_t>(nStrings) * sizeof(const SLWCHAR*);
     const SLWCHAR** ppStrings = memory::NewArray<const SLWCHAR*>(nStrings);
-    if (ppStrings != nullptr && nBytes >= kLargeIndexBytes) platform::AdviseLargePages(ppStrings, nBytes);
+    // Large pages: reads at random then miss far less in the processor's address translation.
+    if (ppStrings != nullptr) platform::AdviseLargePages(ppStrings, nBytes);
     return ppStrings;
 }
 
@@ -108,6 +105,8 @@ public:
     }
 
     // Whoever sees the process-wide count raised sees the slots raised with it.
+    bool HoldsIndexes() const { return m_nHeld != 0; }
+
     void ReleaseStaleIfChanged() {
         if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
     }
@@ -118,7 +117,7 @@ public:
 private:
     [[gnu::noinline]] void ReleaseStale();
     SIndex* IndexOf(const CStringList& list, uint64_t nGeneration);
-    const SLWCHAR* const* BuildIndex(const CStringList& list, uint64_t nGeneration, uint32_t nStrings);
+    const SLWCHAR* const* IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index, uint32_t nStrings);
     void Free(SIndex& index);
 
     SRemembered m_aRemembered[kRemembered];
@@ -163,12 +162,14 @@ SIndex* CThreadState::IndexOf(const CStringList& list, uint64_t nGeneration) {
     return nullptr;
 }
 
-// The list's index reaching nStrings (the chain's length), built or extended now; null when
-// out of memory.
-const SLWCHAR* const* CThreadState::BuildIndex(const CStringList& list, uint64_t nGeneration, uint32_t nStrings) {
+// The list's index, reaching index: the one held, or one built or extended now to nStrings (the
+// chain's length). Null when out of memory.
+const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index,
+                                                  uint32_t nStrings) {
     if (m_bEnded) return nullptr;
     const uint64_t nAny = list_generation::Any();
-    SIndex* pIndex = IndexOf(list, nGeneration);
+    SIndex* pIndex = m_nHeld == 0 ? nullptr : IndexOf(list, nGeneration);
+    if (pIndex != nullptr && index < pIndex->m_nStrings) return pIndex->m_ppStrings;
     if (pIndex == nullptr) {
         for (SIndex& index : m_aIndexes) {
             if (index.m_pList == nullptr) {
@@ -217,9 +218,6 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
     const uint32_t nSize32 = static_cast<uint32_t>(nSize);  // index < nSize: it fits
 
     const uint64_t nGeneration = list_generation::Of(&list);
-    const SIndex* pIndex = IndexOf(list, nGeneration);
-    if (pIndex != nullptr && index < pIndex->m_nStrings) return pIndex->m_ppStrings[index];
-
     SRemembered* pSlot = nullptr;
     Position position = chain.begin();
     uint32_t nAt = 0;
@@ -241,7 +239,7 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
     }
     if (nSteps > kLongestWalk) {
         // Out of memory for the index: the walk still finds the string.
-        const SLWCHAR* const* ppStrings = BuildIndex(list, nGeneration, nSize32);
+        const SLWCHAR* const* ppStrings = IndexReaching(list, nGeneration, index, nSize32);
         if (ppStrings != nullptr) return ppStrings[index];
     }
     for (; nAt < index; ++nAt) ++position;
@@ -268,12 +266,14 @@ using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     CThreadState& state = t_state;
-    state.ReleaseStaleIfChanged();
     const CStringList* const pList = m_pStringList;
-    if (pList == nullptr) return nullptr;
-    // The index covers elements that exist; m_nCount bounds the walk as well.
-    if (index < pList->m_nCount) {
-        if (const SLWCHAR* const* ppStrings = state.CurrentIndex(*pList, index)) return ppStrings[index];
+    if (state.HoldsIndexes()) {
+        state.ReleaseStaleIfChanged();
+        // The index covers elements that exist; m_nCount bounds the walk as well.
+        if (pList != nullptr && index < pList->m_nCount) {
+            if (const SLWCHAR* const* ppStrings = state.CurrentIndex(*pList, index)) return ppStrings[index];
+        }
     }
+    if (pList == nullptr) return nullptr;
     return state.StringAt(*pList, index);
 }

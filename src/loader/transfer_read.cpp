@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "memory_buffer.h"
 #include "platform/platform.h"
 #include "transfer_steps.h"
@@ -35,7 +37,7 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
         CloseKeepingError(hFile);
         return false;
     }
-    uint8_t* pBuffer = high == 0 ? AllocateFileBuffer(low) : nullptr;
+    uint8_t* pBuffer = high == 0 ? AllocateFileBufferToFill(low) : nullptr;
     if (pBuffer == nullptr) {  // more than one buffer can hold
         SetLastError(kErrorNotEnoughMemory);
         CloseKeepingError(hFile);
@@ -47,7 +49,12 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
     DWORD nRead = 0;
     // A short read is a failure: the file changed under us or the device gave up.
     const bool bRead = calls.ReadFile(hFile, pBuffer, low, &nRead, nullptr) != 0 && nRead == low;
-    if (!bRead && GetLastError() == kErrorSuccess) SetLastError(kErrorReadFault);
+    if (!bRead) {
+        // What the read did not fill is zero, as in a buffer zeroed before the read.
+        const DWORD nFilled = nRead < low ? nRead : low;
+        std::memset(pBuffer + nFilled, 0, low - nFilled);
+        if (GetLastError() == kErrorSuccess) SetLastError(kErrorReadFault);
+    }
     CloseKeepingError(hFile);
     return bRead;
 }

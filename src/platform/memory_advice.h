@@ -12,7 +12,9 @@ namespace platform {
 // The block will be filled soon and then read at random: back it with large pages where the
 // platform can, so that its first touch takes fewer faults and its reads fewer address
 // translations. Only the whole large pages inside the block are advised; call it before the
-// block is first written, since pages already touched keep their size.
+// block is first written, since pages already touched keep their size. Blocks under
+// kLargePagesWorthBytes are left alone: the few faults they save do not pay for the call.
+const size_t kLargePagesWorthBytes = size_t(4) << 20;
 void AdviseLargePages(void* pBlock, size_t nBytes);
 
 }  // namespace platform

@@ -15,6 +15,7 @@ const uintptr_t kLargePage = uintptr_t(2) << 20;
 
 void AdviseLargePages(void* pBlock, size_t nBytes) {
 #if defined(MADV_HUGEPAGE)
+    if (nBytes < kLargePagesWorthBytes) return;
     const uintptr_t nStart = reinterpret_cast<uintptr_t>(pBlock);
     const uintptr_t nFirst = (nStart + kLargePage - 1) & ~(kLargePage - 1);
     const uintptr_t nEnd = (nStart + nBytes) & ~(kLargePage - 1);

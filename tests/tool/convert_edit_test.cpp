@@ -1,4 +1,7 @@
 // convert, set and append: every file they write is the library's own save.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tool_fixture.h"
 
 namespace {
@@ -81,6 +84,30 @@ TEST_F(ToolTest, SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing) {
 }  // namespace
 
 namespace {
+
+// The library will not follow another user's link in a sticky directory anyone may write; the
+// refusal is said as such, not as a save that merely "could not be written".
+TEST_F(ToolTest, ASaveThroughAnotherUsersPlantedLinkSaysWhyItIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    const std::string target = Saved("target.txt", kStrings);
+    const std::string shared = Path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string link = shared + "/menu.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", link, "0", "X"}, {"append", link, "X"}, {"convert", Saved("other.dat", {u"other"}), link}}) {
+        SCOPED_TRACE(args[0]);
+        const RunResult r = Tool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(link + ": permission denied: the symbolic link is another user's"), std::string::npos)
+            << r.err;
+        Table loaded;
+        EXPECT_TRUE(LoadWithLibrary(target, &loaded));
+        EXPECT_EQ(loaded, kStrings);
+    }
+}
 
 TEST_F(ToolTest, InsertAndDeleteEditByPosition) {
     const Table five = {u"a", u"b", u"c", u"d", u"e"};

@@ -75,6 +75,12 @@ TEST_F(DocsTest, ManualPageFormatsCleanlyAndNamesEveryCommand) {
     }
 }
 
+TEST_F(DocsTest, ManualPageNamesTheToolsVersion) {
+    const std::string page = ReadBytes(STRTABLE_DOC_DIR "/strtable.1");
+    const std::string title = page.substr(0, page.find('\n'));
+    EXPECT_NE(title.find("\"StringLoader " STRTABLE_VERSION "\""), std::string::npos) << title;
+}
+
 TEST_F(DocsTest, BashCompletionOffersEveryCommandAndOption) {
     REQUIRE_PROGRAM("bash");
     EXPECT_EQ(Completions("strtable "), Subcommands());

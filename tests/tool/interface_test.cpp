@@ -29,6 +29,30 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
     }
 }
 
+// The hint to put -- before text is for an argument the parser took for an option; a negative
+// number it takes as a value, so there the hint would send the user the wrong way.
+TEST_F(ToolTest, DashHintOnlyWhereTheArgumentWasTakenForAnOption) {
+    const struct {
+        std::vector<std::string> args;
+        bool hint;
+    } cases[] = {
+        {{"set", "a.txt", "0", "-x"}, true},
+        {{"get", "a.txt", "-x"}, true},
+        {{"get", "a.txt", "-1"}, false},
+        {{"set", "a.txt", "-1", "x"}, false},
+        {{"delete", "a.txt", "-1"}, false},
+        {{"insert", "a.txt", "-12", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const RunResult r = Tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find("hint:") != std::string::npos, c.hint) << r.err;
+    }
+}
+
 TEST_F(ToolTest, HelpOnEveryLevelAndVersion) {
     RunResult r = Tool({"--help"});
     EXPECT_EQ(r.status, 0);

@@ -35,6 +35,27 @@ TEST_F(ToolTest, ReadCommandsShowWhatTheLibrarySavedInBothForms) {
     }
 }
 
+// Standard input holds one table: a second - must not read as an empty file.
+TEST_F(ToolTest, StandardInputNamedTwiceIsSaidSo) {
+    const std::string bytes = ReadBytes(Saved("greetings.txt", kGreetings));
+    const std::vector<std::vector<std::string>> cases = {
+        {"diff", "-", "-"},
+        {"check", "-", "-"},
+        {"check", "--against", "-", "-"},
+        {"export", "-", "--format", "po", "--reference", "-"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string joined;
+        for (const std::string& a : args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        const RunResult r = Tool(args, bytes);
+        const std::string said = r.out + r.err;  // check reports on standard output
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(said.find("empty"), std::string::npos) << said;
+        EXPECT_NE(said.find("standard input is read already"), std::string::npos) << said;
+    }
+}
+
 TEST_F(ToolTest, ListJsonParsesBackToTheLibrarysStrings) {
     // Quotes, backslashes and control characters need escapes; a pair must stay a pair.
     const Table strings = {u"plain", u"say\"hi\"", u"back\\slash", u"bell\u0007", u"𝄞clef", u"ünï"};

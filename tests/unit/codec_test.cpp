@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "loader/memory_buffer.h"
@@ -214,6 +215,37 @@ TEST(Codec, ReadSplitsOnSeparatorRuns) {
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(expected, Strings(loader));
         EXPECT_EQ(loader.m_pStringList->m_pChain->size(), loader.m_pStringList->m_nCount);
+    }
+}
+
+// Texts of every length built from units at and around the separators (control units, space,
+// the units just above it, high units, zero now and then), against a split written one unit at a
+// time: wherever a string ends in the text, the read finds the same strings.
+TEST(Codec, ReadFindsEveryEndWhereverItFalls) {
+    const SLWCHAR kUnits[] = {0x0001, 0x0008, 0x0009, 0x000A, 0x000B, 0x000D, 0x001F, 0x0020,
+                              0x0021, 0x0041, 0x2000, 0x2020, 0x4E00, 0x8000, 0x8020, 0xD800, 0xFFFF};
+    std::mt19937 random(3);
+    for (int round = 0; round < 3000; ++round) {
+        WString text(random() % 40, 0);
+        for (SLWCHAR& unit : text) unit = kUnits[random() % (sizeof kUnits / sizeof kUnits[0])];
+        if (round % 10 == 0 && !text.empty()) text[random() % text.size()] = 0;
+
+        std::vector<WString> expected = Ws({"kept"});
+        WString current;
+        for (SLWCHAR unit : text) {
+            const bool bEnds = unit == 0 || unit == 0x20 || unit == 0x09 || unit == 0x0D || unit == 0x0A;
+            if (!bEnds) current.push_back(unit);
+            if (bEnds && !current.empty()) expected.push_back(current);
+            if (bEnds) current.clear();
+            if (unit == 0) break;
+        }
+        if (!current.empty()) expected.push_back(current);
+
+        CProbeLoader loader(nullptr);
+        Fill(loader, Ws({"kept"}));
+        Buffer buffer(Plain(text));
+        loader.ReadStringFromBuffer(&buffer.info);
+        ASSERT_EQ(expected, Strings(loader)) << "round " << round;
     }
 }
 

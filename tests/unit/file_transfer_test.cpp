@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -414,9 +416,32 @@ TEST_F(FileTransfer, ShortTransfersFail) {
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
             // The buffer was allocated before the read: it is the caller's to free.
             EXPECT_EQ(12u, info.nSize);
-            EXPECT_NE(nullptr, info.pBuffer);
+            ASSERT_NE(nullptr, info.pBuffer);
             delete[] info.pBuffer;
         }
+    }
+}
+
+TEST_F(FileTransfer, AShortReadLeavesZerosPastWhatItRead) {
+    UseDirectory();
+    m_dir.Put("names.txt", std::string(5000, 'x'));
+    CProbeLoader loader(W("names.txt").c_str());
+    for (const SVariant& v : kVariants) {
+        SCOPED_TRACE(v.m_pLabel);
+        // Memory the allocator has handed out before, all ones, where the buffer will likely be.
+        std::vector<uint8_t*> used;
+        for (int i = 0; i < 8; ++i) used.push_back(new uint8_t[5004]);
+        for (uint8_t* p : used) {
+            std::memset(p, 0xFF, 5004);
+            delete[] p;
+        }
+        auto shortRead = hook::ShortNth<&SCalls::ReadFile>(1, 1000);
+        SMemoryBufferInfo info = {0, 0, nullptr};
+        EXPECT_FALSE((loader.*v.m_pRead)(&info));
+        ASSERT_NE(nullptr, info.pBuffer);
+        EXPECT_EQ(std::string(4000, 'x') + std::string(1004, '\0'),
+                  std::string(reinterpret_cast<const char*>(info.pBuffer), 5004));
+        delete[] info.pBuffer;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -145,6 +146,18 @@ void ReturnFreeHeap() {
 }
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+std::string RefusedLinkReason(const std::string& path) {
+    struct stat link, directory;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
+    const size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::stat(parent.c_str(), &directory) != 0) return "";
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    if ((directory.st_mode & shared) != shared || link.st_uid == directory.st_uid) return "";
+    return "permission denied: the symbolic link is another user's, in a sticky directory that anyone may "
+           "write, so it is not followed";
+}
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
 

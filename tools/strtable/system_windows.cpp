@@ -72,4 +72,7 @@ std::FILE* OpenFile(const std::string& path, const char* pMode) {
     return _wfopen(Wide(path).c_str(), Wide(pMode).c_str());
 }
 
+// A save replaces a link on Windows rather than following it.
+std::string RefusedLinkReason(const std::string&) { return ""; }
+
 }  // namespace strtable

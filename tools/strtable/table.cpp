@@ -35,6 +35,17 @@ CFixedString* NewElement(UnitsView text) {
     return pElement;
 }
 
+// Standard input holds one table; a second - would read what is left of it, nothing.
+bool TakeStandardInput(std::string* pReason) {
+    static bool taken = false;
+    if (taken) {
+        *pReason = "standard input is read already: - names one table only";
+        return false;
+    }
+    taken = true;
+    return true;
+}
+
 }  // namespace
 
 // The tool reads and edits the loader's own list in place and never asks the loader's GetAt,
@@ -78,7 +89,7 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* 
         if (!load)
             ok = m_pSpool->ForOutput(m_form, pReason);
         else if (name == "-")
-            ok = m_pSpool->FromStream(stdin, pReason);
+            ok = TakeStandardInput(pReason) && m_pSpool->FromStream(stdin, pReason);
         else
             ok = m_pSpool->FromPath(m_path, pReason);
         if (!ok) return false;

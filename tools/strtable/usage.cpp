@@ -10,7 +10,8 @@ const CLI::App* ParsedSubcommand(const CLI::App* pApp) {
     return nullptr;
 }
 
-// An argument that starts with - and names no option: most likely text meant as an argument.
+// An argument that starts with -, names no option and was taken for one: most likely text meant
+// as an argument.
 std::string DashedText(const CLI::App* pApp, const CLI::App* pCommand, const std::vector<std::string>& args) {
     bool afterCommand = pCommand == nullptr;
     for (const std::string& arg : args) {
@@ -20,6 +21,8 @@ std::string DashedText(const CLI::App* pApp, const CLI::App* pCommand, const std
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-') continue;
+        // CLI11 takes - and a digit for a value (no option here is a digit), as a negative index.
+        if (arg[1] >= '0' && arg[1] <= '9') continue;
         const std::string name = arg.substr(0, arg.find('='));
         if (pCommand != nullptr && pCommand->get_option_no_throw(name) != nullptr) continue;
         if (pApp->get_option_no_throw(name) != nullptr) continue;
