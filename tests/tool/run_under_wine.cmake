@@ -1,8 +1,10 @@
 # cmake -P script: the tool's tests, built for this machine, driving the Windows strtable.exe
 # under Wine. Every test of a subcommand's work and of bad files runs; left out are the ones no
 # Windows program can meet: an argument that is not UTF-8 (Windows hands a program UTF-16
-# arguments) and the findings that stand on POSIX pipes, signals and links.
+# arguments), a symbolic link planted by another user in a sticky directory, and the findings
+# that stand on POSIX pipes, signals and links.
 set(filter "ToolTest.*:-ToolTest.SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing")
+string(APPEND filter ":ToolTest.ASaveThroughAnotherUsersPlantedLinkSaysWhyItIsRefused")
 
 include(${SOURCE_DIR}/tests/package/run_support.cmake)
 
