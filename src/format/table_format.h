@@ -65,6 +65,9 @@ constexpr uint32_t kMaxPathUnits = kComposedPathUnits - 1;
 // So does the narrow name a write hands over, in bytes.
 constexpr int kNarrowPathBytes = 512;
 
+// The largest file a load reads: its buffer, padded to four bytes and four more, fits 32 bits.
+constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu - 7u;
+
 // The path a transfer opens for pName: the default directory, one backslash and the name, unless
 // the name is a drive-letter path or no directory is set (null or empty); then the name alone.
 // No separator is added or removed beyond that one backslash. Writes at most nCapacity units,

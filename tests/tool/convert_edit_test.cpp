@@ -85,9 +85,12 @@ TEST_F(ToolTest, SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing) {
 
 namespace {
 
+// POSIX links and users: not among the tests run against strtable.exe under Wine (ToolTest.*).
+class PosixLinkTest : public ToolTest {};
+
 // The library will not follow another user's link in a sticky directory anyone may write; the
 // refusal is said as such, not as a save that merely "could not be written".
-TEST_F(ToolTest, ASaveThroughAnotherUsersPlantedLinkSaysWhyItIsRefused) {
+TEST_F(PosixLinkTest, ASaveThroughAnotherUsersPlantedLinkSaysWhyItIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
     const std::string target = Saved("target.txt", kStrings);
     const std::string shared = Path("shared");

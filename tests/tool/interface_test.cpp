@@ -53,6 +53,37 @@ TEST_F(ToolTest, DashHintOnlyWhereTheArgumentWasTakenForAnOption) {
     }
 }
 
+// -- ends the options wherever it stands, also after the first of several strings or indices.
+TEST_F(ToolTest, PositionalMarkAnywhereAmongTheArguments) {
+    const struct {
+        std::vector<std::string> args;
+        Table after;
+    } cases[] = {
+        {{"append", "@t.txt", "x", "--", "-y"}, {u"a", u"b", u"c", u"x", u"-y"}},
+        {{"append", "@t.txt", "--", "x", "-y"}, {u"a", u"b", u"c", u"x", u"-y"}},
+        {{"insert", "--force", "@t.txt", "1", "x", "--", "-y", "--force"}, {u"a", u"x", u"-y", u"--force", u"b", u"c"}},
+        {{"insert", "@t.txt", "0", "--", "-y"}, {u"-y", u"a", u"b", u"c"}},
+        {{"delete", "@t.txt", "0", "--", "2"}, {u"b"}},
+        {{"set", "@t.txt", "2", "--", "-z"}, {u"a", u"b", u"-z"}},
+        {{"--dir", "@", "append", "t.txt", "x", "--", "-y"}, {u"a", u"b", u"c", u"x", u"-y"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        std::string joined;
+        for (const std::string& a : c.args) {
+            args.push_back(a.compare(0, 1, "@") == 0 ? Path(a.substr(1)) : a);
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        const std::string table = Saved("t.txt", {u"a", u"b", u"c"});
+        const RunResult r = Tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        Table loaded;
+        EXPECT_TRUE(LoadWithLibrary(table, &loaded));
+        EXPECT_EQ(loaded, c.after);
+    }
+}
+
 TEST_F(ToolTest, HelpOnEveryLevelAndVersion) {
     RunResult r = Tool({"--help"});
     EXPECT_EQ(r.status, 0);

@@ -56,6 +56,27 @@ TEST_F(ToolTest, StandardInputNamedTwiceIsSaidSo) {
     }
 }
 
+// A POSIX file-size limit: not among the tests run against strtable.exe under Wine (ToolTest.*).
+class PosixLimitTest : public ToolTest {};
+
+// Output cut short by the file-size limit: the reason said, and no partial file left where
+// there was none.
+TEST_F(PosixLimitTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoPartialFile) {
+    const std::string table = Saved("many.txt", Table(400, u"string"));
+    const std::string out = Path("out.txt");
+    const RunResult r = Run({"bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" export \"$1\" -o \"$2\"",
+                             STRTABLE_PATH, table, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(out + ": the file would be larger than this process may write"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(out));
+
+    const RunResult printed = Run(
+        {"bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" list \"$1\" > \"$2\"", STRTABLE_PATH, table, out});
+    EXPECT_EQ(printed.status, 1);
+    EXPECT_NE(printed.err.find("standard output: the file would be larger than this process may write"),
+              std::string::npos) << printed.err;
+}
+
 TEST_F(ToolTest, ListJsonParsesBackToTheLibrarysStrings) {
     // Quotes, backslashes and control characters need escapes; a pair must stay a pair.
     const Table strings = {u"plain", u"say\"hi\"", u"back\\slash", u"bell\u0007", u"𝄞clef", u"ünï"};

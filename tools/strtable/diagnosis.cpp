@@ -238,7 +238,7 @@ Diagnosis DiagnosePath(const std::string& path, Form form) {
         }
     }
     Bytes bytes;
-    if (!ReadFileBytes(path, &bytes, &result.problem)) {
+    if (!ReadFileBytes(path, &bytes, &result.problem, kMaxFileBytes)) {
         result.unreadable = true;
         return result;
     }

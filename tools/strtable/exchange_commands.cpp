@@ -75,11 +75,24 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
             return false;
         }
     }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const bool existed = fs::exists(fs::symlink_status(fs::u8path(output), error));
+    const bool regular = fs::is_regular_file(fs::status(fs::u8path(output), error));
+    ClearLastError();
     std::FILE* pFile = OpenFile(output, "wb");
     bool written = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
     if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
-    if (!written) ReportError(output, WriteFailureReason(output));
-    return written;
+    if (written) return true;
+    std::string reason = LastErrorCause();
+    if (reason.empty()) reason = WriteFailureReason(output);
+    // A file this export began is removed; one that was there before is now cut short.
+    if (pFile != nullptr && !existed)
+        fs::remove(fs::u8path(output), error);
+    else if (pFile != nullptr && regular)
+        reason += "; the file is left incomplete";
+    ReportError(output, reason);
+    return false;
 }
 
 }  // namespace strtable

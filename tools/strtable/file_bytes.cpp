@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "system.h"
+#include "table_form.h"
 
 namespace strtable {
 
@@ -14,10 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Adds to *pBytes.
-bool ReadAll(std::FILE* in, Bytes* pBytes, std::string* pReason) {
+bool ReadAll(std::FILE* in, Bytes* pBytes, std::string* pReason, uint64_t limit) {
     uint8_t chunk[65536];
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        if (pBytes->size() + n > limit) {
+            *pReason = TooLargeReason(limit);
+            return false;
+        }
         pBytes->insert(pBytes->end(), chunk, chunk + n);
         if (n == sizeof chunk) continue;
         if (std::ferror(in)) {
@@ -51,7 +56,12 @@ std::string ErrnoReason(int error) {
     }
 }
 
-bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason) {
+std::string TooLargeReason(uint64_t limit) {
+    if (limit == kMaxFileBytes) return "more than 4 GiB less 8 bytes, the most the library reads";
+    return "more than " + std::to_string(limit) + " bytes, more than a table can be made of";
+}
+
+bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason, uint64_t limit) {
     std::error_code error;
     const fs::file_status status = fs::status(fs::u8path(path), error);
     if (error) {
@@ -70,8 +80,13 @@ bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason)
     std::error_code sizeError;
     const uintmax_t size = fs::is_regular_file(status) ? fs::file_size(fs::u8path(path), sizeError) : 0;
     pBytes->clear();
+    if (!sizeError && size > limit) {
+        std::fclose(in);
+        *pReason = TooLargeReason(limit);
+        return false;
+    }
     if (!sizeError && size > 0) pBytes->reserve(static_cast<size_t>(size));
-    const bool ok = ReadAll(in, pBytes, pReason);
+    const bool ok = ReadAll(in, pBytes, pReason, limit);
     std::fclose(in);
     return ok;
 }
@@ -97,15 +112,22 @@ bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
     return true;
 }
 
-bool ReadStandardInput(Bytes* pBytes, std::string* pReason) {
+bool ReadStandardInput(Bytes* pBytes, std::string* pReason, uint64_t limit) {
     pBytes->clear();
-    return ReadAll(stdin, pBytes, pReason);
+    return ReadAll(stdin, pBytes, pReason, limit);
 }
 
-bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason) {
+bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason,
+                uint64_t limit) {
     char chunk[65536];
+    uint64_t copied = 0;
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, from);
+        copied += n;
+        if (copied > limit) {
+            *pReadReason = TooLargeReason(kMaxFileBytes);
+            return false;
+        }
         if (n > 0 && std::fwrite(chunk, 1, n, to) != n) {
             *pWriteReason = ErrnoReason(errno);
             return false;

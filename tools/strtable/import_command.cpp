@@ -9,6 +9,7 @@
 #include "exchange_commands.h"
 #include "file_bytes.h"
 #include "round_trip.h"
+#include "table_form.h"
 #include "table_io.h"
 
 namespace strtable {
@@ -77,7 +78,10 @@ int RunImport(const ImportOptions& options) {
     std::string reason;
     const bool fromStandardInput = options.input.empty() || options.input == "-";
     const std::string inputName = fromStandardInput ? std::string("standard input") : options.input;
-    if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason) : ReadFileBytes(options.input, &bytes, &reason))) {
+    // No table comes of more: a JSON escape (\uXXXX) is six bytes for a unit's two.
+    const uint64_t limit = 3 * kMaxFileBytes;
+    if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason, limit)
+                            : ReadFileBytes(options.input, &bytes, &reason, limit))) {
         ReportError(inputName, reason);
         return kFailed;
     }

@@ -1,9 +1,11 @@
 // strtable: see, edit, check and convert string table files from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "StringLoader.h"
 #include "commands.h"
+#include "command_line.h"
 #include "console.h"
 #include "names.h"
 #include "system.h"
@@ -52,10 +54,13 @@ int main(int argc, char** argv) {
         for (CLI::Option* pOption : pCommand->get_options([](CLI::Option* p) { return p->get_positional(); }))
             pOption->type_name("");
 
-    UseToolFailureMessages(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    std::vector<std::string> args =
+        WithPositionalMarkEarly(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    UseToolFailureMessages(app, args);
     RemoveTemporariesOnSignals();
     try {
-        app.parse(argc, argv);
+        std::reverse(args.begin(), args.end());  // CLI11 takes them last first
+        app.parse(args);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kSuccess : kUsage;
     }

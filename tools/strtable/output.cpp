@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "system.h"
 #include "table_io.h"
 
 namespace strtable {
@@ -28,7 +29,8 @@ void PrintExact(const std::string& file, size_t index, UnitsView text) {
 
 bool FinishOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    ReportError("standard output", "could not be written");
+    const std::string cause = LastErrorCause();
+    ReportError("standard output", cause.empty() ? "could not be written" : cause);
     return false;
 }
 

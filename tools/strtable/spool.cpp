@@ -6,6 +6,7 @@
 
 #include "file_bytes.h"
 #include "system.h"
+#include "table_form.h"
 
 namespace strtable {
 
@@ -73,7 +74,9 @@ bool Spool::FromStream(std::FILE* in, std::string* pReason) {
     bool ok = true;
     if (first != EOF) ok = std::fputc(first, out) != EOF;
     if (ok && second != EOF) ok = std::fputc(second, out) != EOF;
-    ok = ok && CopyStream(in, out, &readReason, &writeReason);
+    // An endless stream (/dev/zero, a pipe that never closes) stops where a table must.
+    const uint64_t before = (first != EOF ? 1 : 0) + (second != EOF ? 1 : 0);
+    ok = ok && CopyStream(in, out, &readReason, &writeReason, kMaxFileBytes - before);
     if (std::fclose(out) != 0 && ok) {
         ok = false;
         writeReason = ErrnoReason(errno);

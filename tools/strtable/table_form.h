@@ -14,6 +14,7 @@ namespace format = stringloader::format;
 using format::kEncodedKey;
 using format::kMarkHigh;
 using format::kMarkLow;
+using format::kMaxFileBytes;
 
 enum class Form { Plain, Encoded };
 

@@ -10,6 +10,7 @@
 #include "export_command.h"
 #include "file_bytes.h"
 #include "output.h"
+#include "table_form.h"
 #include "table_io.h"
 
 namespace strtable {
@@ -37,7 +38,7 @@ int RunTextconv(const TextconvOptions& options) {
     }
     Bytes bytes;
     std::string readReason;
-    if (table.Path().empty() || !ReadFileBytes(table.Path(), &bytes, &readReason)) {
+    if (table.Path().empty() || !ReadFileBytes(table.Path(), &bytes, &readReason, kMaxFileBytes)) {
         Print("(strtable: " + reason + ")\n");
     } else if (utf8::is_valid(bytes.begin(), bytes.end())) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
