@@ -67,12 +67,18 @@ inline LoaderPtr OpenTable(uint32_t nCount, bool bEncoded) {
     return LoaderPtr(CStringLoader::CreateStringLoader(LibraryName(TablePath(nCount, bEncoded)).c_str()));
 }
 
-// Writes both files of every size; false when one could not be written.
+// Writes both files of every size; false when one could not be written. A size whose two files
+// are there is kept: a save replaces a file whole, so a file that is there is complete, and the
+// generator is seeded, so it would write the same bytes.
 inline bool WriteTables() {
     std::error_code error;
     std::filesystem::create_directories(TableDirectory(), error);
     CNoFlush noFlush;
     for (uint32_t nCount : TableSizes()) {
+        if (std::filesystem::exists(TablePath(nCount, false), error) &&
+            std::filesystem::exists(TablePath(nCount, true), error)) {
+            continue;
+        }
         CStringList list;
         FillList(list, GenerateTable(nCount));
         for (bool bEncoded : {false, true}) {
