@@ -1,26 +1,37 @@
-# CLI11 and utfcpp for a cross build. Both are header-only, so Debian's copies serve any target;
-# only their own folders are put on the include path (CLI11's copied into the build tree, since
-# its parent is the build machine's /usr/include), so no other header of the build machine
-# reaches the target's compile, and no library of it the link.
+# The header-only libraries strtable uses (CLI11, utfcpp, nlohmann-json), for a cross build:
+# Debian's copies serve any target. Only their own folders reach the include path (CLI11's and
+# nlohmann-json's copied into the build tree, since their parent is the build machine's
+# /usr/include), so no other header of the build machine reaches the target's compile, and no
+# library of it the link.
 set(STRINGLOADER_HOST_INCLUDE_DIR /usr/include CACHE PATH
-  "Where the build machine keeps CLI11 (CLI/) and utfcpp (utf8cpp/)")
+  "Where the build machine keeps CLI11 (CLI/), utfcpp (utf8cpp/) and nlohmann-json (nlohmann/)")
 
-if(NOT EXISTS ${STRINGLOADER_HOST_INCLUDE_DIR}/CLI/CLI.hpp
-   OR NOT EXISTS ${STRINGLOADER_HOST_INCLUDE_DIR}/utf8cpp/utf8.h)
-  message(FATAL_ERROR "strtable needs CLI11 and utfcpp headers in ${STRINGLOADER_HOST_INCLUDE_DIR} "
-                      "(Debian: libcli11-dev libutfcpp-dev), or configure with -DSTRINGLOADER_BUILD_TOOLS=OFF")
-endif()
+# TARGET for the headers in FOLDER of the build machine's include directory, which hosts include
+# as <FOLDER/...>; PACKAGE is the Debian package that holds them.
+function(stringloader_header_only target folder header package)
+  if(TARGET ${target})
+    return()
+  endif()
+  if(NOT EXISTS ${STRINGLOADER_HOST_INCLUDE_DIR}/${folder}/${header})
+    message(FATAL_ERROR "strtable needs ${folder}/${header} in ${STRINGLOADER_HOST_INCLUDE_DIR} "
+                        "(Debian: ${package}), or configure with -DSTRINGLOADER_BUILD_TOOLS=OFF")
+  endif()
+  set(copy ${CMAKE_BINARY_DIR}/header-only/${folder})
+  file(REMOVE_RECURSE ${copy})
+  file(COPY ${STRINGLOADER_HOST_INCLUDE_DIR}/${folder} DESTINATION ${copy})
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${copy})
+endfunction()
 
-set(STRINGLOADER_CLI11_COPY ${CMAKE_BINARY_DIR}/header-only/cli11)
-file(REMOVE_RECURSE ${STRINGLOADER_CLI11_COPY})
-file(COPY ${STRINGLOADER_HOST_INCLUDE_DIR}/CLI DESTINATION ${STRINGLOADER_CLI11_COPY})
-
-if(NOT TARGET CLI11::CLI11)
-  add_library(CLI11::CLI11 INTERFACE IMPORTED)
-  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${STRINGLOADER_CLI11_COPY})
-endif()
+stringloader_header_only(CLI11::CLI11 CLI CLI.hpp libcli11-dev)
+stringloader_header_only(nlohmann_json::nlohmann_json nlohmann json.hpp nlohmann-json3-dev)
+# utfcpp's folder is its include directory (<utf8.h>), so it needs no copy.
 if(NOT TARGET utf8cpp::utf8cpp)
-  add_library(utf8cpp::utf8cpp INTERFACE IMPORTED)
+  if(NOT EXISTS ${STRINGLOADER_HOST_INCLUDE_DIR}/utf8cpp/utf8.h)
+    message(FATAL_ERROR "strtable needs utfcpp in ${STRINGLOADER_HOST_INCLUDE_DIR}/utf8cpp "
+                        "(Debian: libutfcpp-dev), or configure with -DSTRINGLOADER_BUILD_TOOLS=OFF")
+  endif()
+  add_library(utf8cpp::utf8cpp INTERFACE IMPORTED GLOBAL)
   set_target_properties(utf8cpp::utf8cpp PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${STRINGLOADER_HOST_INCLUDE_DIR}/utf8cpp)
 endif()

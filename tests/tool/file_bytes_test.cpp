@@ -42,6 +42,15 @@ TEST(FileBytesTest, ReadsStopPastTheirLimit) {
     EXPECT_EQ(reason, "more than 10 bytes, more than a table can be made of");
     EXPECT_TRUE(strtable::ReadFileBytes(path, &bytes, &reason, strtable::kMaxFileBytes));
     EXPECT_EQ(bytes.size(), 11u);
+
+    // A regular file over the limit is refused from its size, unread (a sparse file here).
+    ASSERT_EQ(truncate(path, static_cast<off_t>(strtable::kMaxFileBytes + 1)), 0);
+    EXPECT_FALSE(strtable::ReadFileBytes(path, &bytes, &reason, strtable::kMaxFileBytes));
+    EXPECT_EQ(reason, "more than 4 GiB less 8 bytes, the most the library reads");
+    strtable::Units units;
+    size_t byteCount = 0;
+    EXPECT_FALSE(strtable::ReadFileUnits(path, &units, &byteCount));
+    EXPECT_TRUE(units.empty());
     std::remove(path);
 }
 

@@ -1,7 +1,8 @@
 # cmake -P script: the tool's tests, built for this machine, driving the Windows strtable.exe
 # under Wine. Every test of a subcommand's work and of bad files runs; left out are the ones no
 # Windows program can meet: an argument that is not UTF-8 (Windows hands a program UTF-16
-# arguments) and the findings that stand on POSIX pipes, signals and links.
+# arguments), and the suites that stand on POSIX links, limits, pipes and signals (each a suite
+# of its own, not ToolTest).
 set(filter "ToolTest.*:-ToolTest.SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing")
 
 include(${SOURCE_DIR}/tests/package/run_support.cmake)

@@ -95,7 +95,7 @@ bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
     std::error_code error;
     if (!fs::is_regular_file(fs::u8path(path), error)) return false;
     const uintmax_t size = fs::file_size(fs::u8path(path), error);
-    if (error || size > SIZE_MAX / 2) return false;
+    if (error || size > SIZE_MAX / 2 || size > kMaxFileBytes) return false;
     std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) return false;
     pUnits->assign(static_cast<size_t>((size + 1) / 2), 0);

@@ -11,19 +11,8 @@ endif()
 option(STRTABLE_CSV "strtable reads and writes CSV through libcsv" ${STRTABLE_C_FORMATS_DEFAULT})
 option(STRTABLE_PO "strtable reads and writes gettext PO files through libgettextpo" ${STRTABLE_C_FORMATS_DEFAULT})
 
-if(CMAKE_CROSSCOMPILING AND NOT TARGET nlohmann_json::nlohmann_json)
-  # Header-only: Debian's copy serves any target. Only its own folder reaches the include path
-  # (copied into the build tree, since its parent is the build machine's /usr/include).
-  set(STRTABLE_NLOHMANN_JSON_DIR /usr/include/nlohmann CACHE PATH "The build machine's nlohmann-json headers")
-  if(NOT EXISTS ${STRTABLE_NLOHMANN_JSON_DIR}/json.hpp)
-    message(FATAL_ERROR "strtable needs nlohmann-json in ${STRTABLE_NLOHMANN_JSON_DIR} (Debian: nlohmann-json3-dev)")
-  endif()
-  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
-  file(COPY ${STRTABLE_NLOHMANN_JSON_DIR} DESTINATION ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/header-only/nlohmann-json)
-elseif(NOT TARGET nlohmann_json::nlohmann_json)
+# A cross build has it from cmake/cross_header_libraries.cmake.
+if(NOT TARGET nlohmann_json::nlohmann_json)
   find_package(nlohmann_json 3 CONFIG QUIET)
   if(NOT nlohmann_json_FOUND)
     message(FATAL_ERROR "strtable needs nlohmann-json (Debian: nlohmann-json3-dev); scripts/test installs it")
