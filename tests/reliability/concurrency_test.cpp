@@ -75,21 +75,26 @@ int ReadAtRandom(int thread, const std::atomic<bool>& start) {
     return failures;
 }
 
+// Runs work(thread, start) on kThreads threads released together; the failures each saw.
+std::vector<int> AllAtOnce(int (*work)(int, const std::atomic<bool>&)) {
+    std::atomic<bool> start{false};
+    std::vector<int> failures(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, work, &start, &failures] { failures[i] = work(i, start); });
+    }
+    start.store(true, std::memory_order_release);
+    for (std::thread& thread : threads) thread.join();
+    return failures;
+}
+
 }  // namespace
 
 TEST(Concurrency, ThreadsWithLoadersOfTheirOwnSaveAndLoadAtOnce) {
     DefaultDirectoryReset reset;
     CTempDirectory dir;
     CStringLoader::SetDefaultDirectory(dir.Name().c_str());
-    std::atomic<bool> start{false};
-    std::vector<int> failures(kThreads, -1);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([i, &start, &failures] { failures[i] = Work(i, start); });
-    }
-    start.store(true, std::memory_order_release);
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
+    EXPECT_EQ(std::vector<int>(kThreads, 0), AllAtOnce(Work));
     // Every file is there, and no temporary file was left.
     EXPECT_EQ(static_cast<size_t>(2 * kThreads), dir.Entries().size());
 }
@@ -98,15 +103,7 @@ TEST(Concurrency, ThreadsReadLoadersOfTheirOwnAtRandom) {
     DefaultDirectoryReset reset;
     CTempDirectory dir;
     CStringLoader::SetDefaultDirectory(dir.Name().c_str());
-    std::atomic<bool> start{false};
-    std::vector<int> failures(kThreads, -1);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([i, &start, &failures] { failures[i] = ReadAtRandom(i, start); });
-    }
-    start.store(true, std::memory_order_release);
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(std::vector<int>(kThreads, 0), failures);
+    EXPECT_EQ(std::vector<int>(kThreads, 0), AllAtOnce(ReadAtRandom));
 }
 
 int main(int argc, char** argv) {
