@@ -100,6 +100,17 @@ TEST_F(ToolTest, CheckReportsFormAndCountOfSoundTablesAndWarnsOfInvisibleCharact
                          w + ": warning: string 5: a zero-width joiner (U+200D) at byte 134\n");
 }
 
+TEST_F(ToolTest, CheckAgainstTakesLfForF) {
+    const std::string reference = Saved("en.txt", {u"%f", u"%.1f", u"%f"});
+    const std::string table = Saved("fr.txt", {u"%lf", u"%.1lf", u"%Lf"});
+    const RunResult r = Tool({"check", "--against", reference, table});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, table + ": plain table, 3 strings\n" +
+                         table + ": error: string 2: placeholders %Lf, " + reference + " has %f\n" +
+                         table + ": 3 strings against 3 strings in " + reference +
+                         ": 0 identical (likely untranslated), 1 placeholder mismatch\n");
+}
+
 TEST_F(ToolTest, CheckAgainstComparesCountAndPlaceholders) {
     const std::string reference = Saved("en.txt", {u"Hello%s", u"%d_items", u"%2$s/%1$d", u"100%%", u"%f"});
     // %i takes what %d takes, positions may be reordered, flags and widths do not matter.

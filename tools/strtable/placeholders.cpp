@@ -77,6 +77,8 @@ bool ParseOne(const std::string& text, size_t start, size_t* pEnd, Placeholder* 
     const std::string characterType = CharacterType(text[i], length);
     const char* type = ArgumentType(text[i]);
     if (characterType.empty() && type == nullptr) return false;
+    // printf reads a double for %f and %lf alike; only L makes it a long double.
+    if (characterType.empty() && length == "l" && std::strcmp(type, "double") == 0) length.clear();
     pOut->arguments.push_back(characterType.empty() ? length + type : characterType);
     pOut->text = text.substr(start, i + 1 - start);
     *pEnd = i + 1;
