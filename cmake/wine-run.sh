@@ -15,6 +15,8 @@ if [ ! -e "$prefix/.initialised" ]; then
         flock 9
         if [ ! -e "$prefix/.initialised" ]; then
             wineboot -i >"$prefix.log" 2>&1
+            # wineboot returns before the server has written the prefix out; wait for it.
+            wineserver -w >>"$prefix.log" 2>&1 || true
             touch "$prefix/.initialised"
         fi
     ) 9>"$prefix.lock"
