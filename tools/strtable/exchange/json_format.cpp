@@ -1,11 +1,11 @@
-#include "json_format.h"
+#include "exchange/json_format.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-#include "../round_trip.h"
+#include "text/round_trip.h"
 
 namespace strtable {
 
