@@ -120,7 +120,7 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
 std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
-        if (unit != 0 && (unit < 0xD800 || unit > 0xDFFF)) continue;
+        if (unit != 0 && !IsSurrogate(unit)) continue;
         const size_t offset = *pOffset = 2 + 2 * i;
         if (text[i] == 0) return ZeroUnitProblem(offset, byteCount - offset - 2);
         if (IsLoneSurrogate(text, i))
@@ -149,7 +149,7 @@ std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
         inString = true;
         // Pairs stand for no invisible character, and a lone surrogate is a problem of its own.
         const uint16_t unit = static_cast<uint16_t>(text[i]);
-        if ((unit >= 0xD800 && unit <= 0xDFFF) || !MaybeInvisible(unit)) continue;
+        if (IsSurrogate(unit) || !MaybeInvisible(unit)) continue;
         if (const char* what = InvisibleCharacter(text, i)) {
             size_t length = 0;
             const uint32_t cp = CodePointAt(text, i, &length);

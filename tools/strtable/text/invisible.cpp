@@ -17,7 +17,7 @@ bool JoinsEmoji(UnitsView text, size_t i) {
     const uint32_t after = CodePointAt(text, i + 1, &length);
     size_t start = i - 1;
     const uint16_t last = static_cast<uint16_t>(text[start]);
-    if (start > 0 && last >= 0xDC00 && last <= 0xDFFF) --start;  // the trail of a pair
+    if (start > 0 && IsTrailSurrogate(last)) --start;  // the trail of a pair
     const uint32_t before = CodePointAt(text, start, &length);
     return start + length == i && IsEmojiPart(before) && IsEmojiPart(after);
 }
@@ -62,7 +62,7 @@ void AppendDisplayText(UnitsView text, std::string* pOut) {
     for (size_t i = 0; i < text.size();) {
         size_t length = 0;
         const uint32_t cp = CodePointAt(text, i, &length);
-        if ((length == 1 && cp >= 0xD800 && cp <= 0xDFFF) || InvisibleCharacter(text, i) != nullptr)
+        if ((length == 1 && IsSurrogate(cp)) || InvisibleCharacter(text, i) != nullptr)
             *pOut += "<" + HexCodePoint(cp) + ">";
         else if (cp < 0x80)
             pOut->push_back(static_cast<char>(cp));

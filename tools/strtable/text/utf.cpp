@@ -7,16 +7,9 @@
 
 namespace strtable {
 
-namespace {
-
-bool IsLead(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrail(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-}  // namespace
-
 uint32_t CodePointAt(UnitsView units, size_t i, size_t* pLength) {
     const uint32_t unit = static_cast<uint16_t>(units[i]);
-    if (IsLead(unit) && i + 1 < units.size() && IsTrail(static_cast<uint16_t>(units[i + 1]))) {
+    if (IsLeadSurrogate(unit) && i + 1 < units.size() && IsTrailSurrogate(static_cast<uint16_t>(units[i + 1]))) {
         *pLength = 2;
         return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<uint16_t>(units[i + 1]) - 0xDC00);
     }
@@ -27,7 +20,7 @@ uint32_t CodePointAt(UnitsView units, size_t i, size_t* pLength) {
 bool IsLoneSurrogate(UnitsView units, size_t i) {
     size_t length = 0;
     const uint32_t cp = CodePointAt(units, i, &length);
-    return length == 1 && (IsLead(cp) || IsTrail(cp));
+    return length == 1 && IsSurrogate(cp);
 }
 
 bool Utf8ToUnits(const std::string& text, Units* pOut, size_t* pBadByte) {
@@ -52,7 +45,7 @@ void AppendUtf8(UnitsView units, std::string* pOut, size_t* pLoneSurrogates) {
         }
         size_t length = 0;
         uint32_t cp = CodePointAt(units, i, &length);
-        if (length == 1 && (IsLead(cp) || IsTrail(cp))) {
+        if (length == 1 && IsSurrogate(cp)) {
             cp = 0xFFFD;
             if (pLoneSurrogates != nullptr) ++*pLoneSurrogates;
         }

@@ -25,6 +25,11 @@ void AppendUtf8(UnitsView units, std::string* pOut, size_t* pLoneSurrogates = nu
 // A JSON string literal, quotes included; lone surrogates kept as \u escapes.
 std::string UnitsToJson(UnitsView units);
 
+// UTF-16's surrogates: a lead and a trail make a pair; either alone is a lone surrogate.
+constexpr bool IsLeadSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsTrailSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
 // The code point starting at units[i] and how many units it takes (a lone surrogate is itself).
 uint32_t CodePointAt(UnitsView units, size_t i, size_t* pLength);
 
