@@ -31,14 +31,14 @@ bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason) {
 
 std::string NativePath(const Units& name) {
     std::string path = UnitsToUtf8(ComposedPath(name));
-    std::replace(path.begin(), path.end(), '\\', '/');
+    std::transform(path.begin(), path.end(), path.begin(), stringloader::format::MapSeparator<char>);
     return path;
 }
 
 std::string NameProblem(const Units& name) {
     if (name.empty()) return "the file name is empty";
-    for (SLWCHAR unit : name)
-        if (unit == '?' || unit == '*') return "the library refuses names holding ? or *";
+    if (std::any_of(name.begin(), name.end(), stringloader::format::IsWildcard<SLWCHAR>))
+        return "the library refuses names holding ? or *";
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
     return std::string();
