@@ -48,12 +48,12 @@ TEST_F(ExchangeTest, ExportWithAReferenceAndExcelMark) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "strtable: " + de + ": holds 2 strings, the reference " + en + " 3\n");
     EXPECT_EQ(Run({"msgfmt", "--check", "-o", "/dev/null", Path("de.po")}).status, 0);
-    EXPECT_NE(ReadBytes(Path("de.po")).find("msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
-                                            "msgctxt \"1\"\nmsgid \"OK\"\nmsgstr \"\"\n"),
+    EXPECT_NE(ReadBytes(Path("de.po")).find("#: de.txt:0\nmsgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                                            "#: de.txt:1\nmsgctxt \"1\"\nmsgid \"OK\"\nmsgstr \"\"\n"),
               std::string::npos);
 
     r = Tool({"export", de, "--format", "csv", "--reference", en, "--excel"});
-    EXPECT_EQ(r.out, "\xEF\xBB\xBFindex,string,reference\r\n0,Hallo,Hello\r\n1,OK,OK\r\n");
+    EXPECT_EQ(r.out, "\xEF\xBB\xBFindex,string,reference\r\n0,Hallo,Hello\r\n1,OK,OK\r\n2,,Bye\r\n");
 
     // An export never overwrites a table it reads.
     const std::string before = ReadBytes(en);

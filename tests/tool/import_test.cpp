@@ -35,7 +35,7 @@ TEST_F(ToolTest, ImportRefusesLinesThatWouldNotSurviveAndWritesNothing) {
         {"a\n\nb\n", "standard input:2: is empty"},
         {"ok\nhas space\n", "standard input:2: holds a space at character 4"},
         {"tab\there\n", "standard input:1: holds a tab at character 4"},
-        {"dos\r\nline\r\n", "standard input:1: holds a carriage return (CR) at character 4 (CR LF line ends?)"},
+        {"mid\rline\r\n", "standard input:1: holds a carriage return (CR) at character 4"},
         {"ok\nbad\xC3(\n", "standard input:2: invalid UTF-8 at byte 4 of the line"},
         {"ok\n\xED\xA0\xBD\n", "standard input:2: invalid UTF-8 at byte 1 of the line"},  // an encoded surrogate
         {std::string("nul\0byte\n", 9), "standard input:1: holds a zero character at byte 4 of the line"},

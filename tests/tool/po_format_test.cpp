@@ -97,10 +97,10 @@ TEST_F(ExchangeTest, PoMergedByMsgmergeReadsWithFuzzyEntriesNamed) {
     Read read = ReadPoText(po);
     EXPECT_TRUE(read.ok) << read.problems << po;
     EXPECT_EQ(read.strings, (Table{u"Hallo", u"Welt", u"Tschüss", u"New"})) << po;
-    EXPECT_EQ(read.notes, "20: index 1: marked fuzzy; its msgstr is taken as it is\n") << po;
+    EXPECT_EQ(read.notes, "22: index 1: marked fuzzy; its msgstr is taken as it is\n") << po;
     read = ReadPoText(po, true);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.problems, "20: index 1: marked fuzzy (a translation to check)\n") << po;
+    EXPECT_EQ(read.problems, "22: index 1: marked fuzzy (a translation to check)\n") << po;
 }
 
 TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {

@@ -2,15 +2,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "exchange/csv_format.h"
 #include "exchange/json_format.h"
 #include "exchange/po_format.h"
+#include "exchange/spreadsheet.h"
 #include "report/output.h"
 #include "report/report.h"
 #include "system/system.h"
 #include "table/file_bytes.h"
 #include "table/table_io.h"
+#include "text/invisible.h"
 
 namespace strtable {
 
@@ -33,31 +36,77 @@ std::string TableName(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+// The first string UTF-8 cannot hold, as "string 3 \"a<U+D800>\" of FILE"; empty when none.
+std::string FirstNotUtf8(const std::string& file, const Strings& strings, const Strings* pReference,
+                         const std::string& referenceFile) {
+    std::string utf8, reason;
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (!ExchangeUtf8(strings[i], &utf8, &reason))
+            return "string " + std::to_string(i) + " \"" + DisplayText(strings[i]) + "\" of " + file;
+    for (size_t i = 0; pReference != nullptr && i < pReference->size(); ++i)
+        if (!ExchangeUtf8((*pReference)[i], &utf8, &reason))
+            return "string " + std::to_string(i) + " \"" + DisplayText((*pReference)[i]) + "\" of " + referenceFile;
+    return std::string();
+}
+
+// A spreadsheet opening the file as it is changes these strings: each is named once.
+void WarnOfSpreadsheets(const std::string& outputName, const Strings& strings) {
+    size_t count = 0;
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const std::string change = SpreadsheetChange(strings[i]);
+        if (change.empty()) continue;
+        if (++count <= kMaxReported)
+            ReportError(outputName, "warning: string " + std::to_string(i) + " \"" + DisplayText(strings[i]) +
+                                        "\": " + change);
+    }
+    if (count > kMaxReported) ReportError(outputName, "warning: " + std::to_string(count - kMaxReported) + " more such strings");
+    if (count > 0)
+        ReportError(outputName, "warning: open it in a spreadsheet with every column as text (LibreOffice: "
+                                "Text Import, select all columns, Column type Text; see the README)");
+}
+
 }  // namespace
 
 CLI::Validator FormatValidator() { return CLI::IsMember({"lines", "json", "csv", "po"}); }
 
 bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
-                 const Strings* pReference, bool excel, std::string* pBytes) {
-    if (format == "json") {
-        *pBytes = WriteJson(std::vector<UnitsView>(strings.begin(), strings.end()));
-        return true;
-    }
+                 const Strings* pReference, const std::string& referenceFile, bool excel,
+                 const std::string& outputName, std::string* pBytes) {
     Problems problems;
-    if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
-                        : WritePo(strings, pReference, TableName(file), pBytes, &problems))
-        return true;
+    try {
+        if (format == "json") {
+            *pBytes = WriteJson(std::vector<UnitsView>(strings.begin(), strings.end()));
+            return true;
+        }
+        if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
+                            : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
+            if (format == "csv") WarnOfSpreadsheets(outputName, strings);
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        problems.push_back({0, "out of memory"});
+    }
     Report(file, problems);
-    ReportError(file, "nothing written: " + format + " cannot hold the table");
+    const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
+    ReportError(outputName, "nothing written: " +
+                                (string.empty() ? format + " cannot hold the table"
+                                                : format + " holds only UTF-8, and " + string +
+                                                      " holds a lone surrogate"));
     return false;
 }
 
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
                 bool refuseFuzzy, Strings* pStrings) {
     Problems problems, notes;
-    const bool read = format == "json" ? ReadJson(bytes, pStrings, &problems)
-                    : format == "csv"  ? ReadCsv(bytes, pStrings, &problems)
-                                       : ReadPo(bytes, refuseFuzzy, pStrings, &problems, &notes);
+    bool read = false;
+    try {
+        read = format == "json" ? ReadJson(bytes, pStrings, &problems)
+             : format == "csv"  ? ReadCsv(bytes, pStrings, &problems)
+                                : ReadPo(bytes, refuseFuzzy, pStrings, &problems, &notes);
+    } catch (const std::bad_alloc&) {
+        problems.push_back({0, "out of memory"});
+        read = false;
+    }
     Report(inputName, notes);
     Report(inputName, problems);
     return read;

@@ -14,9 +14,11 @@ namespace strtable {
 // --format's check: lines, json, csv or po.
 CLI::Validator FormatValidator();
 
-// What export writes of file's strings in json, csv or po; false after reporting why it cannot.
+// What export writes of file's strings in json, csv or po; false after reporting why it cannot
+// (outputName: where it would have gone). csv warns of strings a spreadsheet would change.
 bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
-                 const Strings* pReference, bool excel, std::string* pBytes);
+                 const Strings* pReference, const std::string& referenceFile, bool excel,
+                 const std::string& outputName, std::string* pBytes);
 
 // What import reads from json, csv or po input; false after reporting every problem with its
 // line. Notes (fuzzy entries taken) are reported either way.

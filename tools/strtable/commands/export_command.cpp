@@ -31,6 +31,12 @@ struct ExportOptions {
     bool excel = false;
 };
 
+// import skips a UTF-8 byte order mark at the start, so a first string that starts with U+FEFF
+// goes out behind one more: what import reads back is the string itself.
+std::string LinesStart(const std::vector<UnitsView>& strings) {
+    return !strings.empty() && !strings[0].empty() && strings[0][0] == 0xFEFF ? "\xEF\xBB\xBF" : "";
+}
+
 int RunExport(const ExportOptions& options) {
     const bool toStandardOutput = options.output.empty() || options.output == "-";
     if (!options.reference.empty() && options.format != "csv" && options.format != "po") {
@@ -44,9 +50,12 @@ int RunExport(const ExportOptions& options) {
     Table table;
     if (!LoadOrReport(options.file, &table)) return kFailed;
     if (options.format == "lines") {
-        if (toStandardOutput) return WriteLines(options.file, table.Views()) ? kSuccess : kFailed;
-        std::string out;
         const std::vector<UnitsView> strings = table.Views();
+        std::string out = LinesStart(strings);
+        if (toStandardOutput) {
+            Print(out);
+            return WriteLines(options.file, strings) ? kSuccess : kFailed;
+        }
         for (size_t i = 0; i < strings.size(); ++i) {
             AppendExact(options.file, i, strings[i], &out);
             out += '\n';
@@ -63,7 +72,8 @@ int RunExport(const ExportOptions& options) {
     const Strings referenceStrings = options.reference.empty() ? Strings() : reference.Copy();
     std::string bytes;
     if (!FormatTable(options.format, options.file, table.Copy(),
-                     options.reference.empty() ? nullptr : &referenceStrings, options.excel, &bytes))
+                     options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
+                     toStandardOutput ? std::string("standard output") : options.output, &bytes))
         return kFailed;
     return WriteOutput(options.output, bytes, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
 }

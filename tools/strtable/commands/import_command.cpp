@@ -7,6 +7,7 @@
 
 #include "commands/commands.h"
 #include "commands/exchange_commands.h"
+#include "exchange/exchange.h"
 #include "report/report.h"
 #include "table/file_bytes.h"
 #include "table/table_form.h"
@@ -30,16 +31,21 @@ constexpr size_t kMaxReported = 20;
 
 struct Line {
     size_t start;   // byte offset of the line in the input
-    size_t end;     // of its line feed, or of the input's end
+    size_t end;     // of its line end (LF or CR LF), or of the input's end
 };
 
+// A string never holds a CR, so one before a line feed is part of the line end (a Windows
+// editor's CR LF).
 std::vector<Line> SplitLines(const std::string& input) {
     std::vector<Line> lines;
     size_t start = 0;
     while (start < input.size()) {
         size_t end = input.find('\n', start);
-        if (end == std::string::npos) end = input.size();
-        lines.push_back({start, end});
+        if (end == std::string::npos) {
+            lines.push_back({start, input.size()});
+            break;
+        }
+        lines.push_back({start, end > start && input[end - 1] == '\r' ? end - 1 : end});
         start = end + 1;
     }
     return lines;
@@ -86,7 +92,14 @@ int RunImport(const ImportOptions& options) {
         ReportError(inputName, reason);
         return kFailed;
     }
-    const std::string input(bytes.begin(), bytes.end());
+    std::string input(bytes.begin(), bytes.end());
+    Bytes().swap(bytes);
+    const std::string charsetProblem = InputCharsetProblem(input);
+    if (!charsetProblem.empty()) {
+        ReportError(inputName, charsetProblem);
+        ReportError(options.file, "nothing written: " + inputName + " refused");
+        return kFailed;
+    }
     if (options.format != "lines") {
         Strings strings;
         if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {
@@ -118,8 +131,7 @@ int RunImport(const ImportOptions& options) {
             Utf8ToUnits(std::string(first, last), &line);
             const std::string problem = RoundTripProblem(line);
             if (!problem.empty())
-                refusals.Add(n + 1, problem + (line.empty() || line.back() != '\r' ? "" : " (CR LF line ends?)") +
-                                        "; --split reads the text as the file format does");
+                refusals.Add(n + 1, problem + "; --split reads the text as the file format does");
             strings.push_back(line);
         }
     }

@@ -1,5 +1,9 @@
 #include "exchange/csv_format.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include <csv.h>
 
 namespace strtable {
@@ -21,39 +25,117 @@ void AppendField(const std::string& field, std::string* pOut) {
     *pOut += quoted;
 }
 
-struct Record {
-    size_t line;                      // where it starts
-    std::vector<std::string> fields;
+// What libcsv's callbacks see, fed in large blocks. Records are taken as they end, so that only
+// the one being read is held; lines are counted from the line feeds that end records and those
+// inside fields.
+struct Reading {
+    Problems* pProblems;
+    std::vector<std::string> fields;  // of the record being read, reused
+    size_t fieldCount = 0;
+    size_t line = 1;         // of the text libcsv has passed
+    size_t recordStart = 1;  // where the record being read starts
+    size_t records = 0;      // ended so far, the header among them
+    // Columns, from the header row; kNone where the header names none.
+    size_t columns = 0, indexColumn = 0, stringColumn = 0, referenceColumn = 0;
+    bool refused = false;    // a problem that ends the reading (the header)
+    IndexedStrings indexed;
 };
 
-// What libcsv's callbacks build, fed one line at a time so that records know their line.
-struct Reading {
-    std::vector<Record> records;
-    Record current{0, {}};
-    bool inRecord = false;
-    size_t line = 1;        // of the text being fed
-    size_t nextStart = 1;   // where a record starting now starts
-};
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr size_t kBlock = 1 << 20;
 
 void OnField(void* pField, size_t size, void* pData) {
     Reading& reading = *static_cast<Reading*>(pData);
-    if (!reading.inRecord) {
-        reading.current = Record{reading.nextStart, {}};
-        reading.inRecord = true;
+    if (reading.fieldCount == 0) reading.recordStart = reading.line;
+    const char* pText = static_cast<const char*>(pField);
+    if (reading.fieldCount == reading.fields.size())
+        reading.fields.emplace_back(pText, size);
+    else
+        reading.fields[reading.fieldCount].assign(pText, size);
+    ++reading.fieldCount;
+    for (const char* p = pText; (p = static_cast<const char*>(std::memchr(p, '\n', pText + size - p))) != nullptr; ++p)
+        ++reading.line;
+}
+
+bool IsNamed(const std::string& field, const char* name) {
+    std::string lower;
+    for (char c : field) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == name;
+}
+
+// Where the header names a column; kNone where it names none. A second column of the name is
+// ambiguous: which of them holds the strings?
+bool FindColumn(Reading& reading, const char* name, bool required, size_t* pColumn) {
+    *pColumn = kNone;
+    for (size_t c = 0; c < reading.fieldCount; ++c) {
+        if (!IsNamed(reading.fields[c], name)) continue;
+        if (*pColumn != kNone) {
+            reading.pProblems->push_back({reading.recordStart, "the header row names two " + std::string(name) +
+                                                                   " columns (" + std::to_string(*pColumn + 1) +
+                                                                   " and " + std::to_string(c + 1) +
+                                                                   "): which one to read is ambiguous"});
+            return false;
+        }
+        *pColumn = c;
     }
-    reading.current.fields.emplace_back(static_cast<const char*>(pField), size);
+    if (*pColumn == kNone && required) {
+        reading.pProblems->push_back({reading.recordStart, "the header row names no " + std::string(name) +
+                                                               " column (it should start index,string)"});
+        return false;
+    }
+    return true;
+}
+
+void TakeHeader(Reading& reading) {
+    reading.columns = reading.fieldCount;
+    reading.refused = !FindColumn(reading, "index", true, &reading.indexColumn) ||
+                      !FindColumn(reading, "string", true, &reading.stringColumn) ||
+                      !FindColumn(reading, "reference", false, &reading.referenceColumn);
+}
+
+void TakeRecord(Reading& reading) {
+    const std::string where = "record " + std::to_string(reading.records) + ": ";
+    if (reading.fieldCount != reading.columns) {
+        reading.pProblems->push_back({reading.recordStart, where + std::to_string(reading.fieldCount) +
+                                                               " fields where the header has " +
+                                                               std::to_string(reading.columns)});
+        return;
+    }
+    // An empty string beside a reference is one not yet translated, as a PO file's empty msgstr.
+    const std::string& string = reading.fields[reading.stringColumn];
+    const bool fromReference = string.empty() && reading.referenceColumn != kNone &&
+                               !reading.fields[reading.referenceColumn].empty();
+    Units text;
+    const std::string problem = TableTextProblem(fromReference ? reading.fields[reading.referenceColumn] : string, &text);
+    if (!problem.empty()) {
+        reading.pProblems->push_back({reading.recordStart, where + (fromReference ? "the reference " : "the string ") + problem});
+        return;
+    }
+    Problems indexProblems;
+    if (!reading.indexed.Add(reading.fields[reading.indexColumn], reading.recordStart, std::move(text), &indexProblems))
+        reading.pProblems->push_back({reading.recordStart, where + indexProblems[0].reason});
 }
 
 // Called for every line end outside a field: blank lines make no record.
 void OnRecordEnd(int terminator, void* pData) {
     Reading& reading = *static_cast<Reading*>(pData);
-    if (reading.inRecord) reading.records.push_back(reading.current);
-    reading.inRecord = false;
-    if (terminator == CSV_LF) reading.nextStart = reading.line + 1;
+    if (reading.fieldCount > 0 && !reading.refused) {
+        ++reading.records;
+        if (reading.records == 1)
+            TakeHeader(reading);
+        else
+            TakeRecord(reading);
+    }
+    reading.fieldCount = 0;
+    if (terminator == CSV_LF) reading.recordStart = ++reading.line;
 }
 
 // Spaces around an unquoted field are part of it (RFC 4180), not trimmed as libcsv would.
 int NoSpaces(unsigned char) { return 0; }
+
+size_t LineAt(const std::string& bytes, size_t end) {
+    return 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
 
 bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProblems) {
     struct csv_parser parser;
@@ -64,41 +146,37 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     csv_set_space_func(&parser, NoSpaces);
     size_t start = bytes.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     bool parsed = true;
-    while (parsed && start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        end = end == std::string::npos ? bytes.size() : end + 1;
-        parsed = csv_parse(&parser, bytes.data() + start, end - start, OnField, OnRecordEnd, pReading) == end - start;
-        if (parsed) ++pReading->line;
-        start = end;
+    while (parsed && start < bytes.size() && !pReading->refused) {
+        const size_t size = std::min(kBlock, bytes.size() - start);
+        const size_t done = csv_parse(&parser, bytes.data() + start, size, OnField, OnRecordEnd, pReading);
+        parsed = done == size;
+        start += done;
     }
     if (!parsed) {
-        pProblems->push_back({pReading->line, csv_error(&parser) == CSV_EPARSE
-                                                  ? "not valid CSV: a quote inside an unquoted field, or text after "
-                                                    "a closing quote"
-                                                  : "out of memory"});
-    } else if (csv_fini(&parser, OnField, OnRecordEnd, pReading) != 0) {
-        pProblems->push_back({pReading->nextStart, "not valid CSV: a quoted field is never closed"});
+        pProblems->push_back({LineAt(bytes, start), csv_error(&parser) == CSV_EPARSE
+                                                        ? "not valid CSV: a quote inside an unquoted field, or text "
+                                                          "after a closing quote"
+                                                        : "out of memory"});
+    } else if (!pReading->refused && csv_fini(&parser, OnField, OnRecordEnd, pReading) != 0) {
+        pProblems->push_back({pReading->recordStart, "not valid CSV: a quoted field is never closed"});
         parsed = false;
     }
     csv_free(&parser);
-    return parsed;
-}
-
-bool IsNamed(const std::string& field, const char* name) {
-    std::string lower;
-    for (char c : field) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return lower == name;
+    return parsed && !pReading->refused;
 }
 
 }  // namespace
+
 
 bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
               Problems* pProblems) {
     std::string out = byteOrderMark ? kByteOrderMark : "";
     out += pReference != nullptr ? "index,string,reference\r\n" : "index,string\r\n";
-    for (size_t i = 0; i < strings.size(); ++i) {
+    // Rows run to the longer of the two, as a PO file's entries do; a string the table lacks is empty.
+    const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
+    for (size_t i = 0; i < count; ++i) {
         std::string text, reference, reason;
-        if (!ExchangeUtf8(strings[i], &text, &reason)) {
+        if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
             pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
             continue;
         }
@@ -121,44 +199,14 @@ bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderM
 
 bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
     Reading reading;
+    reading.pProblems = pProblems;
     if (!ParseRecords(bytes, &reading, pProblems)) return false;
-    if (reading.records.empty()) {
+    if (reading.records == 0) {
         pProblems->push_back({0, "no header row (index,string)"});
         return false;
     }
-    const Record& header = reading.records[0];
-    size_t indexColumn = header.fields.size(), stringColumn = header.fields.size();
-    for (size_t c = 0; c < header.fields.size(); ++c) {
-        if (IsNamed(header.fields[c], "index") && indexColumn == header.fields.size()) indexColumn = c;
-        if (IsNamed(header.fields[c], "string") && stringColumn == header.fields.size()) stringColumn = c;
-    }
-    if (indexColumn == header.fields.size() || stringColumn == header.fields.size()) {
-        pProblems->push_back({header.line, "the header row names no " +
-                                               std::string(indexColumn == header.fields.size() ? "index" : "string") +
-                                               " column (it should start index,string)"});
-        return false;
-    }
-    IndexedStrings indexed;
-    for (size_t r = 1; r < reading.records.size(); ++r) {
-        const Record& record = reading.records[r];
-        const std::string where = "record " + std::to_string(r + 1) + ": ";
-        if (record.fields.size() != header.fields.size()) {
-            pProblems->push_back({record.line, where + std::to_string(record.fields.size()) + " fields where the header has " +
-                                                   std::to_string(header.fields.size())});
-            continue;
-        }
-        Units text;
-        const std::string problem = TableTextProblem(record.fields[stringColumn], &text);
-        if (!problem.empty()) {
-            pProblems->push_back({record.line, where + "the string " + problem});
-            continue;
-        }
-        Problems indexProblems;
-        if (!indexed.Add(record.fields[indexColumn], record.line, text, &indexProblems))
-            pProblems->push_back({record.line, where + indexProblems[0].reason});
-    }
     if (!pProblems->empty()) return false;
-    return indexed.Finish(pStrings, pProblems);
+    return reading.indexed.Finish(pStrings, pProblems);
 }
 
 }  // namespace strtable

@@ -9,14 +9,16 @@
 namespace strtable {
 
 // A record for each of the table's strings, with the reference's string at the same index as a
-// third column when pReference is given (empty where it holds none). byteOrderMark starts the
-// file with the UTF-8 mark spreadsheets look for. False, writing nothing, when a string holds
-// what UTF-8 cannot.
+// third column when pReference is given (empty where it holds none); records run to the longer
+// of the two, the string empty where the table holds none. byteOrderMark starts the file with
+// the UTF-8 mark spreadsheets look for. False, writing nothing, when a string holds what UTF-8
+// cannot.
 bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
               Problems* pProblems);
 
-// The strings of the index and string columns, found by the header row; other columns are left
-// alone. Every index from 0 up must be there once, each string text a table can hold.
+// The strings of the index and string columns, found by the header row (each named once); other
+// columns are left alone, but for a reference column, whose string is taken where the string is
+// empty. Every index from 0 up must be there once, each string text a table can hold.
 bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems);
 
 }  // namespace strtable

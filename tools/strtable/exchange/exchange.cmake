@@ -20,7 +20,8 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
 endif()
 set(STRTABLE_EXCHANGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/json_format.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/json_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spreadsheet.cpp)
 set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json)
 
 # One format on one C library: FORMAT_format.cpp when OPTION is on, FORMAT_missing.cpp otherwise.

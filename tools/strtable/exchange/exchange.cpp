@@ -1,5 +1,8 @@
 #include "exchange/exchange.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "text/indices.h"
 #include "text/round_trip.h"
 
@@ -26,36 +29,69 @@ bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason) {
     return true;
 }
 
-bool IndexedStrings::Add(const std::string& index, size_t line, const Units& text, Problems* pProblems) {
+std::string InputCharsetProblem(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)
+        return std::string("UTF-16 text (it starts with the UTF-16") + (bytes[0] == '\xFF' ? "LE" : "BE") +
+               " byte order mark, " + (bytes[0] == '\xFF' ? "FF FE" : "FE FF") +
+               "), not UTF-8: iconv -f UTF-16 -t UTF-8 converts text; strtable convert copies a plain table";
+    if (bytes.size() >= 4 && bytes[0] != '\0' && bytes[1] == '\0' && bytes[2] != '\0' && bytes[3] == '\0')
+        return "UTF-16LE text without a byte order mark (every other byte is zero), not UTF-8: "
+               "iconv -f UTF-16LE -t UTF-8 converts it";
+    if (bytes.compare(0, 6, "\xC3\xAF\xC2\xBB\xC2\xBF") == 0)
+        return "a charset error: the file starts with a UTF-8 byte order mark encoded twice (C3 AF C2 BB C2 BF), "
+               "so it was read as Windows-1252 or Latin-1 and saved as UTF-8 again; every non-ASCII character in it "
+               "is garbled the same way";
+    return std::string();
+}
+
+bool IndexedStrings::Add(const std::string& index, size_t line, Units text, Problems* pProblems) {
     uint32_t value = 0;
     std::string reason;
     if (!ParseIndex(index, &value, &reason)) {
         pProblems->push_back({line, reason});
         return false;
     }
-    const auto inserted = m_entries.insert({value, Entry{line, text}});
+    return Add(value, line, std::move(text), pProblems);
+}
+
+bool IndexedStrings::Add(uint32_t index, size_t line, Units text, Problems* pProblems) {
+    if (m_inOrder && index == m_entries.size()) {
+        m_entries.push_back({index, line, std::move(text)});
+        return true;
+    }
+    if (m_inOrder) {
+        m_inOrder = false;
+        for (size_t i = 0; i < m_entries.size(); ++i) m_positions.emplace(m_entries[i].index, i);
+    }
+    const auto inserted = m_positions.emplace(index, m_entries.size());
     if (!inserted.second) {
-        const size_t first = inserted.first->second.line;
-        pProblems->push_back({line, "index " + std::to_string(value) + " comes twice" +
+        const size_t first = m_entries[inserted.first->second].line;
+        pProblems->push_back({line, "index " + std::to_string(index) + " comes twice" +
                                         (first != 0 ? " (first on line " + std::to_string(first) + ")" : "")});
         return false;
     }
+    m_entries.push_back({index, line, std::move(text)});
     return true;
 }
 
-bool IndexedStrings::Finish(Strings* pStrings, Problems* pProblems) const {
-    uint32_t expected = 0;
-    for (const auto& entry : m_entries) {
-        if (entry.first != expected) {
-            pProblems->push_back({0, "no entry for index " + std::to_string(expected) + " (the next is " +
-                                         std::to_string(entry.first) + ", on line " +
-                                         std::to_string(entry.second.line) + ")"});
-            return false;
+bool IndexedStrings::Finish(Strings* pStrings, Problems* pProblems) {
+    if (!m_inOrder) {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.index < b.index; });
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].index != i) {
+                pProblems->push_back({0, "no entry for index " + std::to_string(i) + " (the next is " +
+                                             std::to_string(m_entries[i].index) + ", on line " +
+                                             std::to_string(m_entries[i].line) + ")"});
+                return false;
+            }
         }
-        ++expected;
     }
     pStrings->clear();
-    for (const auto& entry : m_entries) pStrings->push_back(entry.second.text);
+    pStrings->reserve(m_entries.size());
+    for (Entry& entry : m_entries) pStrings->push_back(std::move(entry.text));
+    m_entries.clear();
+    m_entries.shrink_to_fit();
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "text/strings.h"
@@ -27,21 +27,30 @@ std::string TableTextProblem(const std::string& utf8, Units* pUnits);
 // with the reason.
 bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason);
 
+// Empty when input to import may be read as UTF-8 text; otherwise the charset it shows, e.g. a
+// UTF-16 byte order mark, or a UTF-8 one encoded twice (read as Windows-1252, saved as UTF-8).
+std::string InputCharsetProblem(const std::string& bytes);
+
 // Strings that arrive with their index as text, in any order, as in a CSV or PO file: every
 // index from 0 up must come once.
 class IndexedStrings {
 public:
     // False, with a problem on line, when the index is not one (as on the command line) or already came.
-    bool Add(const std::string& index, size_t line, const Units& text, Problems* pProblems);
-    // The strings in index order; false, with a problem, when an index is missing.
-    bool Finish(Strings* pStrings, Problems* pProblems) const;
+    bool Add(const std::string& index, size_t line, Units text, Problems* pProblems);
+    bool Add(uint32_t index, size_t line, Units text, Problems* pProblems);
+    // The strings in index order, moved out; false, with a problem, when an index is missing.
+    bool Finish(Strings* pStrings, Problems* pProblems);
 
 private:
     struct Entry {
+        uint32_t index;
         size_t line;
         Units text;
     };
-    std::map<uint32_t, Entry> m_entries;
+    // Files list their indices in order: only those that do not are looked up by index.
+    std::vector<Entry> m_entries;
+    bool m_inOrder = true;  // m_entries[i].index == i throughout
+    std::unordered_map<uint32_t, size_t> m_positions;  // index to entry, once out of order
 };
 
 }  // namespace strtable

@@ -1,7 +1,10 @@
 #include "exchange/json_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -89,18 +92,102 @@ Units UnmarkLoneSurrogates(const Units& marked) {
     return out;
 }
 
+// Only an escaped surrogate or the mark itself needs MarkLoneSurrogates' copy of the input.
+bool NeedsMarks(const std::string& text) {
+    for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2))
+        if (at + 2 < text.size() && text[at + 1] == 'u' && (text[at + 2] == 'd' || text[at + 2] == 'D')) return true;
+    return text.find(kMarkUtf8) != std::string::npos;
+}
+
 size_t LineOfByte(const std::string& text, size_t byte) {
     size_t line = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
     return line;
 }
 
-// nlohmann's message without its "[json.exception...] parse error at line 1, column 2: " prefix.
+// nlohmann's message without its "[json.exception...] parse error at line 1, column 2: " prefix
+// (or, for any other exception, its "[json.exception...] ").
 std::string ParseErrorReason(const std::string& what) {
     const size_t column = what.find("column ");
-    const size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
+    const size_t colon = column != std::string::npos ? what.find(": ", column) : what.find("] ");
     return "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
 }
+
+constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range.406
+
+const char* Article(const char* typeName) { return std::strchr("aeiou", typeName[0]) != nullptr ? "an " : "a "; }
+
+// The events of nlohmann's SAX parser, taken straight into the strings: no document is built.
+class ArrayOfStrings {
+public:
+    ArrayOfStrings(const std::string& text, bool marked, Strings* pStrings, Problems* pProblems)
+        : m_text(text), m_marked(marked), m_pStrings(pStrings), m_pProblems(pProblems) {}
+
+    bool null() { return Scalar("null"); }
+    bool boolean(bool) { return Scalar("boolean"); }
+    bool number_integer(nlohmann::json::number_integer_t) { return Scalar("number"); }
+    bool number_unsigned(nlohmann::json::number_unsigned_t) { return Scalar("number"); }
+    bool number_float(nlohmann::json::number_float_t, const std::string&) { return Scalar("number"); }
+    bool binary(nlohmann::json::binary_t&) { return Scalar("binary"); }
+    bool string(std::string& utf8) {
+        if (m_depth != 1) return Scalar("string");
+        Units units;
+        Utf8ToUnits(utf8, &units);
+        if (m_marked) units = UnmarkLoneSurrogates(units);
+        const std::string problem = RoundTripProblem(units);
+        if (!problem.empty()) m_pProblems->push_back({0, Where() + problem});
+        m_pStrings->push_back(std::move(units));
+        return true;
+    }
+    bool start_object(size_t) { return Open("object"); }
+    bool key(std::string&) { return true; }
+    bool end_object() { return Close(); }
+    bool start_array(size_t) { return Open(m_depth == 0 ? nullptr : "array"); }
+    bool end_array() { return Close(); }
+    bool parse_error(size_t position, const std::string& token, const nlohmann::detail::exception& error) {
+        // A number past a double's range is good JSON, but no string either.
+        if (error.id == kNumberOverflow) {
+            m_pProblems->push_back({LineOfByte(m_text, position), (m_depth == 1 ? Where() : std::string()) +
+                                                                      "is a number out of range (" + token + ")"});
+            return false;
+        }
+        m_pProblems->push_back({LineOfByte(m_text, position == 0 ? 0 : position - 1), ParseErrorReason(error.what())});
+        return false;
+    }
+
+private:
+    std::string Where() const { return "element " + std::to_string(m_pStrings->size()) + " "; }
+
+    // A value that is not an element's string; the top one ends the reading.
+    bool Scalar(const char* typeName) {
+        if (m_depth == 0) return NotAnArray(typeName);
+        if (m_depth == 1) {
+            m_pProblems->push_back({0, Where() + "is " + Article(typeName) + typeName + ", not a string"});
+            m_pStrings->emplace_back();
+        }
+        return true;
+    }
+    bool Open(const char* typeName) {
+        if (m_depth == 0 && typeName != nullptr) return NotAnArray(typeName);
+        if (m_depth == 1) Scalar(typeName);
+        ++m_depth;
+        return true;
+    }
+    bool Close() {
+        --m_depth;
+        return true;
+    }
+    bool NotAnArray(const char* typeName) {
+        m_pProblems->push_back({0, std::string("a JSON ") + typeName + ", not an array of strings"});
+        return false;
+    }
+
+    const std::string& m_text;
+    bool m_marked;
+    Strings* m_pStrings;
+    Problems* m_pProblems;
+    int m_depth = 0;
+};
 
 }  // namespace
 
@@ -111,32 +198,28 @@ std::string WriteJson(const std::vector<UnitsView>& strings) {
 }
 
 bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
-    const std::string marked = MarkLoneSurrogates(bytes);
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(marked);
-    } catch (const nlohmann::json::parse_error& error) {
-        pProblems->push_back({LineOfByte(marked, error.byte == 0 ? 0 : error.byte - 1), ParseErrorReason(error.what())});
-        return false;
-    }
-    if (!document.is_array()) {
-        pProblems->push_back({0, std::string("a JSON ") + document.type_name() + ", not an array of strings"});
-        return false;
-    }
     pStrings->clear();
-    for (size_t i = 0; i < document.size(); ++i) {
-        const nlohmann::json& element = document[i];
-        const std::string where = "element " + std::to_string(i) + " ";
-        if (!element.is_string()) {
-            pProblems->push_back({0, where + "is a " + element.type_name() + ", not a string"});
-            continue;
-        }
-        Units units;
-        Utf8ToUnits(element.get_ref<const std::string&>(), &units);
-        units = UnmarkLoneSurrogates(units);
-        std::string problem = RoundTripProblem(units);
-        if (!problem.empty()) pProblems->push_back({0, where + problem});
-        pStrings->push_back(units);
+    // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
+    const size_t zero = bytes.find('\0');
+    const bool marked = NeedsMarks(bytes);
+    const std::string marks = marked ? MarkLoneSurrogates(bytes.substr(0, zero)) : std::string();
+    const std::string& text = marked ? marks : bytes;
+    const size_t end = marked ? text.size() : std::min(zero, bytes.size());
+    ArrayOfStrings events(text, marked, pStrings, pProblems);
+    try {
+        if (!nlohmann::json::sax_parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), &events))
+            return false;
+    } catch (const nlohmann::json::exception& error) {
+        pProblems->push_back({0, ParseErrorReason(error.what())});
+        return false;
+    } catch (const std::bad_alloc&) {
+        pProblems->push_back({0, "out of memory"});
+        return false;
+    }
+    if (zero != std::string::npos) {
+        pProblems->push_back({LineOfByte(bytes, zero), "bytes after the JSON value, from byte " +
+                                                           std::to_string(zero + 1) + " (a zero byte)"});
+        return false;
     }
     return pProblems->empty();
 }

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <gettext-po.h>
 
@@ -48,6 +52,8 @@ private:
     ScratchFile& operator=(const ScratchFile&) = delete;
     std::string m_path;
 };
+
+constexpr size_t kNoLine = static_cast<size_t>(-1);  // a #: location without a line
 
 // The library's handlers take no context: a read or write collects into this one.
 thread_local Problems* t_pLibraryProblems = nullptr;
@@ -123,10 +129,15 @@ std::string HeaderText(const std::string& tableName) {
            "Content-Transfer-Encoding: 8bit\n";
 }
 
+// Tools that drop msgctxt (translate-toolkit's po2csv and po2xliff) keep the location, so it
+// names the index too.
 void AddMessage(po_message_iterator_t iterator, const char* context, const std::string& id, const std::string& text,
-                const std::string& comments) {
+                const std::string& comments, const std::string& tableName, size_t index) {
     po_message_t message = po_message_create();
-    if (context != nullptr) po_message_set_msgctxt(message, context);
+    if (context != nullptr) {
+        po_message_set_msgctxt(message, context);
+        po_message_add_filepos(message, tableName.c_str(), index);
+    }
     po_message_set_msgid(message, id.c_str());
     po_message_set_msgstr(message, text.c_str());
     if (!comments.empty()) po_message_set_extracted_comments(message, comments.c_str());
@@ -192,7 +203,7 @@ bool WritePo(const Strings& strings, const Strings* pReference, const std::strin
     PoFile file(po_file_create());
     {
         MessageIterator iterator(file.Get());
-        AddMessage(iterator.Get(), nullptr, "", HeaderText(tableName), "");
+        AddMessage(iterator.Get(), nullptr, "", HeaderText(tableName), "", tableName, 0);
         for (size_t i = 0; i < count; ++i) {
             std::string text, source, reason;
             if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
@@ -206,7 +217,7 @@ bool WritePo(const Strings& strings, const Strings* pReference, const std::strin
             }
             if (!referenced) source = text;
             AddMessage(iterator.Get(), std::to_string(i).c_str(), source, text == source ? "" : text,
-                       pReference != nullptr && !referenced ? "not in the reference table\n" : "");
+                       pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i);
         }
     }
     if (!pProblems->empty()) return false;
@@ -266,11 +277,17 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
             pProblems->push_back({line, "a plural entry; a table holds one string an index"});
             continue;
         }
-        if (context == nullptr) {
+        // Without msgctxt, the index is the line of each #: location (several where a tool merged
+        // entries of one msgid).
+        std::vector<size_t> locations;
+        for (po_filepos_t position; context == nullptr && (position = po_message_filepos(message, static_cast<int>(locations.size()))) != nullptr;)
+            locations.push_back(po_filepos_start_line(position));
+        if (context == nullptr && (locations.empty() || std::count(locations.begin(), locations.end(), kNoLine) > 0)) {
             pProblems->push_back({line, "an entry without msgctxt, which holds the string's index"});
             continue;
         }
-        const std::string where = "index " + std::string(context) + ": ";
+        const std::string index = context != nullptr ? context : std::to_string(locations[0]);
+        const std::string where = "index " + index + ": ";
         const std::string translation = po_message_msgstr(message);
         if (po_message_is_fuzzy(message)) {
             if (refuseFuzzy) {
@@ -286,7 +303,18 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
             pProblems->push_back({line, where + "the " + (translation.empty() ? "msgid" : "msgstr") + " " + problem});
             continue;
         }
-        indexed.Add(context, line, text, pProblems);
+        if (context != nullptr) {
+            indexed.Add(context, line, std::move(text), pProblems);
+            continue;
+        }
+        for (size_t location : locations) {
+            if (location > UINT32_MAX) {
+                pProblems->push_back({line, "#: location " + std::to_string(location) + " is past the largest index, " +
+                                                std::to_string(UINT32_MAX)});
+                break;
+            }
+            indexed.Add(static_cast<uint32_t>(location), line, text, pProblems);
+        }
     }
     if (!pProblems->empty()) return false;
     return indexed.Finish(pStrings, pProblems);

@@ -1,5 +1,6 @@
-// A table as a gettext PO file: one entry a string, msgctxt its index, msgid the string in the
-// source language, msgstr its translation (empty while it equals the source).
+// A table as a gettext PO file: one entry a string, msgctxt its index (and the #: location
+// TABLE:INDEX, which tools that drop msgctxt keep), msgid the string in the source language,
+// msgstr its translation (empty while it equals the source).
 #ifndef STRTABLE_PO_FORMAT_H
 #define STRTABLE_PO_FORMAT_H
 
@@ -15,8 +16,9 @@ namespace strtable {
 bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems);
 
-// Each entry gives its msgstr, or its msgid where the msgstr is empty, at the index of its msgctxt.
-// Refused, with the line: syntax errors, plural entries, entries without msgctxt, missing or
+// Each entry gives its msgstr, or its msgid where the msgstr is empty, at the index of its msgctxt
+// or, without one, at the line of each of its #: locations. Refused, with the line: syntax
+// errors, plural entries, entries with neither, missing or
 // repeated indices, text a table cannot hold, a charset other than UTF-8 and, with refuseFuzzy,
 // fuzzy entries; without it each fuzzy entry is kept and named in *pNotes.
 bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
