@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Times strtable against the Python scripts beside this file, job by job, on one table.
+"""Times strtable against the Python scripts beside this file, job by job, on one table, and its
+exchange formats against Python's json and csv and against gettext's own tools on the same files.
 
     run.py STRTABLE TABLE.txt [REPETITIONS]
 
@@ -19,8 +20,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 
-# name, arguments after the program (WORK is the working copy, TABLE the table itself), whether
-# the job writes, its time bound and its memory bound (None: memory is not a target).
+# name, arguments after the program (WORK is the working copy, TABLE the table itself, OUT a
+# file written, JSON, CSV and PO the table in those formats), whether the job writes, its time
+# bound, its memory bound (None: memory is not a target) and, where the peer is no Python script
+# of the job's name, the peer's command line.
 JOBS = [
     ("set", ["set", "WORK", "500000", "changed"], True, 1.0, 1.0),
     ("insert", ["insert", "WORK", "500000", "new"], True, 1.0, 1.0),
@@ -30,13 +33,33 @@ JOBS = [
     ("count", ["count", "TABLE"], False, 0.8, None),
     ("list", ["list", "TABLE"], False, 0.8, None),
     ("check", ["check", "TABLE"], False, 0.8, None),
+    ("import_json", ["import", "WORK", "JSON", "--format", "json"], True, 1.0, 1.0),
+    ("import_csv", ["import", "WORK", "CSV", "--format", "csv"], True, 1.0, 1.0),
+    ("export_json", ["export", "TABLE", "--format", "json", "-o", "OUT"], True, 1.0, 1.0),
+    ("export_csv", ["export", "TABLE", "--format", "csv", "-o", "OUT"], True, 1.0, 1.0),
+    ("import_po", ["import", "WORK", "PO", "--format", "po"], True, 1.0, 1.0,
+     ["msgfmt", "--check", "-o", "/dev/null", "PO"]),
+    ("export_po", ["export", "TABLE", "--format", "po", "-o", "OUT"], True, 1.0, 1.0, ["msgcat", "-o", "OUT", "PO"]),
 ]
+
+# The exchange files the jobs read, written by strtable once, outside the timing.
+FORMATS = {"JSON": "json", "CSV": "csv", "PO": "po"}
+
+
+def python_arguments(args):
+    """strtable's arguments less its options (--format F, -o): what the job's script takes."""
+    out, skip = [], False
+    for a in args:
+        if not skip and a not in ("--format", "-o"):
+            out.append(a)
+        skip = a == "--format"
+    return out
 
 
 def run_once(argv):
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        process = subprocess.Popen(argv, stdout=null)
+        process = subprocess.Popen(argv, stdout=null, stderr=null)
         _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
     if status != 0:
@@ -49,17 +72,28 @@ def main():
     repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
     work, out = os.path.join(work_dir, "work.txt"), os.path.join(work_dir, "out.dat")
+    files = {"WORK": work, "TABLE": table, "OUT": out}
+    for name, format in FORMATS.items():
+        files[name] = os.path.join(work_dir, "table." + format)
+        subprocess.run([tool, "export", table, "--format", format, "-o", files[name]], check=True,
+                       stderr=subprocess.DEVNULL)
     size = os.path.getsize(table)
     print("table: %s (%.1f MB); %d repetitions a side, medians" % (table, size / 1e6, repetitions))
-    print("%-8s %-44s %s" % ("", "------------------- time -------------------",
-                             "---------------- peak memory ---------------"))
-    print("%-8s %10s %10s %7s %6s %8s %10s %10s %7s %6s %8s" % (
-        "job", "strtable", "Python", "ratio", "bound", "verdict", "strtable", "Python", "ratio", "bound", "verdict"))
+    print("%-11s %-7s %-44s %s" % ("", "", "------------------- time -------------------",
+                                   "---------------- peak memory ---------------"))
+    print("%-11s %-7s %10s %10s %7s %6s %8s %10s %10s %7s %6s %8s" % (
+        "job", "peer", "strtable", "peer", "ratio", "bound", "verdict", "strtable", "peer", "ratio", "bound",
+        "verdict"))
     failed = False
     try:
-        for name, args, writes, time_bound, memory_bound in JOBS:
-            args = [{"WORK": work, "TABLE": table, "OUT": out}.get(a, a) for a in args]
-            sides = {"strtable": [tool] + args, "Python": [PYTHON, os.path.join(HERE, name + ".py")] + args[1:]}
+        for name, args, writes, time_bound, memory_bound, *peer in JOBS:
+            args = [files.get(a, a) for a in args]
+            if peer:
+                peer_name, peer_argv = peer[0][0], [files.get(a, a) for a in peer[0]]
+            else:
+                peer_name = "Python"
+                peer_argv = [PYTHON, os.path.join(HERE, name + ".py")] + python_arguments(args[1:])
+            sides = {"strtable": [tool] + args, "Python": peer_argv}
             results = {side: ([], []) for side in sides}
             for _ in range(repetitions):
                 for side, argv in sides.items():
@@ -74,8 +108,8 @@ def main():
             m = {side: statistics.median(r[1]) for side, r in results.items()}
             time_ratio = t["strtable"] / t["Python"]
             time_met = time_ratio <= time_bound
-            line = "%-8s %9.3fs %9.3fs %7.2f %6.1f %8s" % (
-                name, t["strtable"], t["Python"], time_ratio, time_bound, "met" if time_met else "NOT met")
+            line = "%-11s %-7s %9.3fs %9.3fs %7.2f %6.1f %8s" % (
+                name, peer_name, t["strtable"], t["Python"], time_ratio, time_bound, "met" if time_met else "NOT met")
             failed = failed or not time_met
             if memory_bound is not None:
                 memory_ratio = m["strtable"] / m["Python"]

@@ -94,10 +94,11 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
     exported->add_option("-o,--output", options->output, "Write OUT instead of standard output (-: standard output)")
         ->type_name("OUT");
     exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
-    SetFooter(exported, "json: the array list --json prints. csv: index,string (and reference) a record, RFC 4180.\n"
-                        "po: one entry a string, msgctxt its index, msgid the reference's string (or the table's),\n"
-                        "msgstr the table's where it differs. csv and po hold only UTF-8: a lone surrogate is\n"
-                        "refused there.\n"
+    SetFooter(exported, "json: the array list --json prints. csv: index,string (and reference) a record, RFC 4180,\n"
+                        "with a warning for each string a spreadsheet would change (see the README for keeping them\n"
+                        "text). po: one entry a string, msgctxt and the #: location its index, msgid the reference's\n"
+                        "string (or the table's), msgstr the table's where it differs. With --reference both run to\n"
+                        "the longer table. csv and po hold only UTF-8: a lone surrogate is refused there.\n"
                         "Fails on a file that is not a table. For git diffs, where every file must show, use\n"
                         "textconv:\n"
                         "  git config diff.strtable.textconv \"strtable textconv\"\n"

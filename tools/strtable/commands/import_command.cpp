@@ -168,9 +168,11 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
                      "strings, and empty lines vanish");
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
-                   "A UTF-8 byte order mark at the start is skipped. json: an array of strings; csv: a header row\n"
-                   "naming the index and string columns; po: msgstr (or msgid where it is empty) at the index of\n"
-                   "msgctxt. Their problems are named by line, and nothing is written.");
+                   "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"
+                   "skipped; UTF-16 input, and UTF-8 whose byte order mark was encoded twice, are refused as such.\n"
+                   "json: an array of strings; csv: a header row naming the index and string columns once each;\n"
+                   "po: msgstr (or msgid where it is empty) at the index of msgctxt, or of the #: location.\n"
+                   "Their problems are named by line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }
 

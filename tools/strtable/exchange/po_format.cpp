@@ -13,6 +13,8 @@
 
 #include <gettext-po.h>
 
+#include "text/indices.h"
+
 namespace strtable {
 
 namespace {
@@ -174,6 +176,12 @@ std::vector<size_t> MsgidLines(const std::string& text) {
     return lines;
 }
 
+bool IsIndex(const char* text) {
+    uint32_t index = 0;
+    std::string reason;
+    return ParseIndex(text, &index, &reason);
+}
+
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -278,16 +286,23 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
             continue;
         }
         // Without msgctxt, the index is the line of each #: location (several where a tool merged
-        // entries of one msgid).
+        // entries of one msgid). translate-toolkit makes a location the msgctxt of entries whose
+        // msgids are equal.
         std::vector<size_t> locations;
-        for (po_filepos_t position; context == nullptr && (position = po_message_filepos(message, static_cast<int>(locations.size()))) != nullptr;)
-            locations.push_back(po_filepos_start_line(position));
+        if (context == nullptr || !IsIndex(context)) {
+            bool named = context == nullptr;
+            for (po_filepos_t position; (position = po_message_filepos(message, static_cast<int>(locations.size()))) != nullptr;) {
+                locations.push_back(po_filepos_start_line(position));
+                const char* file = po_filepos_file(position);
+                named = named || (file != nullptr && context == std::string(file) + ":" + std::to_string(locations.back()));
+            }
+            if (named) context = nullptr;
+        }
         if (context == nullptr && (locations.empty() || std::count(locations.begin(), locations.end(), kNoLine) > 0)) {
             pProblems->push_back({line, "an entry without msgctxt, which holds the string's index"});
             continue;
         }
-        const std::string index = context != nullptr ? context : std::to_string(locations[0]);
-        const std::string where = "index " + index + ": ";
+        const std::string where = "index " + (context != nullptr ? std::string(context) : std::to_string(locations[0])) + ": ";
         const std::string translation = po_message_msgstr(message);
         if (po_message_is_fuzzy(message)) {
             if (refuseFuzzy) {
