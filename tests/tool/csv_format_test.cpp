@@ -45,7 +45,7 @@ TEST_F(ExchangeTest, CsvRoundTripsAndPythonReadsTheSameRows) {
 TEST_F(ExchangeTest, CsvIsQuotedOnlyWhereNeeded) {
     std::string csv;
     Problems problems;
-    ASSERT_TRUE(strtable::WriteCsv({u"plain", u"a,b", u"say \"hi\""}, nullptr, false, &csv, &problems));
+    ASSERT_TRUE(strtable::WriteCsv(Table{u"plain", u"a,b", u"say \"hi\""}, nullptr, false, &csv, &problems));
     EXPECT_EQ(csv, "index,string\r\n0,plain\r\n1,\"a,b\"\r\n2,\"say \"\"hi\"\"\"\r\n");
 }
 
@@ -121,7 +121,7 @@ TEST_F(ExchangeTest, CsvThatIsNotATableIsRefusedByRecord) {
 TEST_F(ExchangeTest, CsvRefusesToWriteALoneSurrogate) {
     std::string csv = "untouched";
     Problems problems;
-    EXPECT_FALSE(strtable::WriteCsv({u"a", U16(1, static_cast<SLWCHAR>(0xDC00))}, nullptr, false, &csv, &problems));
+    EXPECT_FALSE(strtable::WriteCsv(Table{u"a", U16(1, static_cast<SLWCHAR>(0xDC00))}, nullptr, false, &csv, &problems));
     EXPECT_EQ(Describe(problems), "string 1 holds a lone surrogate (U+DC00) at character 1, which UTF-8 cannot hold\n");
     EXPECT_EQ(csv, "untouched");
 }

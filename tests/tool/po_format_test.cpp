@@ -89,7 +89,7 @@ TEST_F(ExchangeTest, PoMergedByMsgmergeReadsWithFuzzyEntriesNamed) {
     std::string old, templ;
     Problems problems;
     ASSERT_TRUE(strtable::WritePo({u"Hallo", u"Welt", u"Tschüss"}, &source, "de.txt", &old, &problems));
-    ASSERT_TRUE(strtable::WritePo({u"Hello", u"Worlds", u"Bye", u"New"}, nullptr, "en.txt", &templ, &problems));
+    ASSERT_TRUE(strtable::WritePo(Table{u"Hello", u"Worlds", u"Bye", u"New"}, nullptr, "en.txt", &templ, &problems));
     const RunResult merged =
         Run({"msgmerge", "--quiet", "--previous", "-o", Path("merged.po"), Written("de.po", old), Written("en.pot", templ)});
     ASSERT_EQ(merged.status, 0) << merged.err;

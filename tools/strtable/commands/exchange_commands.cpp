@@ -36,8 +36,24 @@ std::string TableName(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+// Runs a reader, then reports its notes and problems; the library's exceptions are problems too.
+template <typename Reader>
+bool ReadReporting(const std::string& inputName, const Reader& read) {
+    Problems problems, notes;
+    bool done = false;
+    try {
+        done = read(&problems, &notes);
+    } catch (const std::bad_alloc&) {
+        problems.push_back({0, "out of memory"});
+        done = false;
+    }
+    Report(inputName, notes);
+    Report(inputName, problems);
+    return done;
+}
+
 // The first string UTF-8 cannot hold, as "string 3 \"a<U+D800>\" of FILE"; empty when none.
-std::string FirstNotUtf8(const std::string& file, const Strings& strings, const Strings* pReference,
+std::string FirstNotUtf8(const std::string& file, const Views& strings, const Views* pReference,
                          const std::string& referenceFile) {
     std::string utf8, reason;
     for (size_t i = 0; i < strings.size(); ++i)
@@ -50,7 +66,7 @@ std::string FirstNotUtf8(const std::string& file, const Strings& strings, const 
 }
 
 // A spreadsheet opening the file as it is changes these strings: each is named once.
-void WarnOfSpreadsheets(const std::string& outputName, const Strings& strings) {
+void WarnOfSpreadsheets(const std::string& outputName, const Views& strings) {
     size_t count = 0;
     for (size_t i = 0; i < strings.size(); ++i) {
         const std::string change = SpreadsheetChange(strings[i]);
@@ -69,13 +85,13 @@ void WarnOfSpreadsheets(const std::string& outputName, const Strings& strings) {
 
 CLI::Validator FormatValidator() { return CLI::IsMember({"lines", "json", "csv", "po"}); }
 
-bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
-                 const Strings* pReference, const std::string& referenceFile, bool excel,
+bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
+                 const Views* pReference, const std::string& referenceFile, bool excel,
                  const std::string& outputName, std::string* pBytes) {
     Problems problems;
     try {
         if (format == "json") {
-            *pBytes = WriteJson(std::vector<UnitsView>(strings.begin(), strings.end()));
+            *pBytes = WriteJson(strings);
             return true;
         }
         if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
@@ -97,19 +113,17 @@ bool FormatTable(const std::string& format, const std::string& file, const Strin
 
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
                 bool refuseFuzzy, Strings* pStrings) {
-    Problems problems, notes;
-    bool read = false;
-    try {
-        read = format == "json" ? ReadJson(bytes, pStrings, &problems)
-             : format == "csv"  ? ReadCsv(bytes, pStrings, &problems)
-                                : ReadPo(bytes, refuseFuzzy, pStrings, &problems, &notes);
-    } catch (const std::bad_alloc&) {
-        problems.push_back({0, "out of memory"});
-        read = false;
-    }
-    Report(inputName, notes);
-    Report(inputName, problems);
-    return read;
+    return ReadReporting(inputName, [&](Problems* pProblems, Problems* pNotes) {
+        return format == "json" ? ReadJson(bytes, pStrings, pProblems)
+             : format == "csv"  ? ReadCsv(bytes, pStrings, pProblems)
+                                : ReadPo(bytes, refuseFuzzy, pStrings, pProblems, pNotes);
+    });
+}
+
+bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings) {
+    return ReadReporting(path, [&](Problems* pProblems, Problems* pNotes) {
+        return ReadPoFile(path, refuseFuzzy, pStrings, pProblems, pNotes);
+    });
 }
 
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths) {

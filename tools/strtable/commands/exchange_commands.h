@@ -16,14 +16,17 @@ CLI::Validator FormatValidator();
 
 // What export writes of file's strings in json, csv or po; false after reporting why it cannot
 // (outputName: where it would have gone). csv warns of strings a spreadsheet would change.
-bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
-                 const Strings* pReference, const std::string& referenceFile, bool excel,
+bool FormatTable(const std::string& format, const std::string& file, const std::vector<UnitsView>& strings,
+                 const std::vector<UnitsView>* pReference, const std::string& referenceFile, bool excel,
                  const std::string& outputName, std::string* pBytes);
 
 // What import reads from json, csv or po input; false after reporting every problem with its
 // line. Notes (fuzzy entries taken) are reported either way.
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
                 bool refuseFuzzy, Strings* pStrings);
+
+// The same for a PO file that is a regular file at path: the library reads it there.
+bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);
 
 // To the file, or to standard output for "" and "-"; false after reporting why not. A file that
 // is one of the tables read (by any link) is refused, so an export never overwrites its source.

@@ -69,9 +69,9 @@ int RunExport(const ExportOptions& options) {
             ReportError(options.file, "holds " + std::to_string(table.Count()) + " strings, the reference " +
                                           options.reference + " " + std::to_string(reference.Count()));
     }
-    const Strings referenceStrings = options.reference.empty() ? Strings() : reference.Copy();
+    const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
     std::string bytes;
-    if (!FormatTable(options.format, options.file, table.Copy(),
+    if (!FormatTable(options.format, options.file, table.Views(),
                      options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
                      toStandardOutput ? std::string("standard output") : options.output, &bytes))
         return kFailed;

@@ -1,7 +1,9 @@
 // import: UTF-8 lines saved as a table, refused whole when a line would not come back as written.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <utf8.h>
 
@@ -64,12 +66,19 @@ private:
     size_t m_count = 0;
 };
 
-int SaveUnlessEmpty(const std::string& file, const std::string& inputName, const Strings& strings) {
-    if (strings.empty()) {
+int SaveUnlessEmpty(const std::string& file, const std::string& inputName, Strings* pStrings) {
+    if (pStrings->empty()) {
         ReportError(file, "nothing written: " + inputName + " holds no strings");
         return kFailed;
     }
-    return SaveOrReport(file, strings) ? kSuccess : kFailed;
+    return SaveOrReport(file, pStrings) ? kSuccess : kFailed;
+}
+
+bool IsRegularFileOfAtMost(const std::string& path, uint64_t limit) {
+    std::error_code error;
+    const std::filesystem::path native = std::filesystem::u8path(path);
+    return std::filesystem::is_regular_file(native, error) && std::filesystem::file_size(native, error) <= limit &&
+           !error;
 }
 
 int RunImport(const ImportOptions& options) {
@@ -87,6 +96,15 @@ int RunImport(const ImportOptions& options) {
     const std::string inputName = fromStandardInput ? std::string("standard input") : options.input;
     // No table comes of more: a JSON escape (\uXXXX) is six bytes for a unit's two.
     const uint64_t limit = 3 * kMaxFileBytes;
+    // A PO file is the library's to read where it lies, not from a copy held here.
+    if (options.format == "po" && !fromStandardInput && IsRegularFileOfAtMost(options.input, limit)) {
+        Strings strings;
+        if (!ReadPoInput(options.input, options.refuseFuzzy, &strings)) {
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        return SaveUnlessEmpty(options.file, inputName, &strings);
+    }
     if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason, limit)
                             : ReadFileBytes(options.input, &bytes, &reason, limit))) {
         ReportError(inputName, reason);
@@ -106,7 +124,8 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
-        return SaveUnlessEmpty(options.file, inputName, strings);
+        std::string().swap(input);
+        return SaveUnlessEmpty(options.file, inputName, &strings);
     }
     // A UTF-8 byte order mark is not part of the first line's text.
     const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -132,7 +151,7 @@ int RunImport(const ImportOptions& options) {
             const std::string problem = RoundTripProblem(line);
             if (!problem.empty())
                 refusals.Add(n + 1, problem + "; --split reads the text as the file format does");
-            strings.push_back(line);
+            strings.push_back(std::move(line));
         }
     }
     if (options.split && refusals.Count() == 0) {
@@ -147,7 +166,8 @@ int RunImport(const ImportOptions& options) {
                                       (refusals.Count() == 1 ? " line" : " lines") + " refused");
         return kFailed;
     }
-    return SaveUnlessEmpty(options.file, inputName, strings);
+    std::string().swap(input);
+    return SaveUnlessEmpty(options.file, inputName, &strings);
 }
 
 }  // namespace

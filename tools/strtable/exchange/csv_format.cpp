@@ -165,12 +165,22 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     return parsed && !pReading->refused;
 }
 
+// Room for the whole file as most tables make it (UTF-8 of up to three bytes a unit), so that
+// the text is not copied as it grows; the pages not written are never touched.
+size_t OutputEstimate(const Views& strings, const Views* pReference) {
+    size_t units = 0;
+    for (const UnitsView text : strings) units += text.size();
+    for (size_t i = 0; pReference != nullptr && i < pReference->size(); ++i) units += (*pReference)[i].size();
+    const size_t count = strings.size() + (pReference != nullptr ? pReference->size() : 0);
+    return 3 * units + 16 * count + 64;
+}
+
 }  // namespace
 
-
-bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
+bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
               Problems* pProblems) {
     std::string out = byteOrderMark ? kByteOrderMark : "";
+    out.reserve(OutputEstimate(strings, pReference));
     out += pReference != nullptr ? "index,string,reference\r\n" : "index,string\r\n";
     // Rows run to the longer of the two, as a PO file's entries do; a string the table lacks is empty.
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
@@ -193,7 +203,7 @@ bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderM
         out += "\r\n";
     }
     if (!pProblems->empty()) return false;
-    *pOut = out;
+    pOut->swap(out);
     return true;
 }
 

@@ -13,8 +13,13 @@ namespace strtable {
 // of the two, the string empty where the table holds none. byteOrderMark starts the file with
 // the UTF-8 mark spreadsheets look for. False, writing nothing, when a string holds what UTF-8
 // cannot.
-bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
+bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
               Problems* pProblems);
+inline bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
+                     Problems* pProblems) {
+    const Views reference = pReference != nullptr ? ViewsOf(*pReference) : Views();
+    return WriteCsv(ViewsOf(strings), pReference != nullptr ? &reference : nullptr, byteOrderMark, pOut, pProblems);
+}
 
 // The strings of the index and string columns, found by the header row (each named once); other
 // columns are left alone, but for a reference column, whose string is taken where the string is

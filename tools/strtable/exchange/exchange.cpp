@@ -14,7 +14,7 @@ std::string TableTextProblem(const std::string& utf8, Units* pUnits) {
     return RoundTripProblem(*pUnits);
 }
 
-bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason) {
+bool ExchangeUtf8(UnitsView text, std::string* pUtf8, std::string* pReason) {
     for (size_t i = 0, character = 1; i < text.size(); ++character) {
         if (IsLoneSurrogate(text, i)) {
             *pReason = "holds a lone surrogate (" + HexCodePoint(static_cast<uint16_t>(text[i])) +

@@ -19,13 +19,17 @@ struct Problem {
 };
 typedef std::vector<Problem> Problems;
 
+// The strings of a table as they lie in it, for writing without a copy.
+typedef std::vector<UnitsView> Views;
+inline Views ViewsOf(const Strings& strings) { return Views(strings.begin(), strings.end()); }
+
 // Empty when the UTF-8 text can be a string of a table (then *pUnits holds it); otherwise why
 // not, e.g. "holds invalid UTF-8 at byte 3" or "holds a space at character 4".
 std::string TableTextProblem(const std::string& utf8, Units* pUnits);
 
 // UTF-8 of a table's string for a format that holds only UTF-8; false for a lone surrogate,
 // with the reason.
-bool ExchangeUtf8(const Units& text, std::string* pUtf8, std::string* pReason);
+bool ExchangeUtf8(UnitsView text, std::string* pUtf8, std::string* pReason);
 
 // Empty when input to import may be read as UTF-8 text; otherwise the charset it shows, e.g. a
 // UTF-16 byte order mark, or a UTF-8 one encoded twice (read as Windows-1252, saved as UTF-8).

@@ -7,6 +7,7 @@
 #include <new>
 
 #include <nlohmann/json.hpp>
+#include <utf8.h>
 
 #include "text/round_trip.h"
 #include "text/utf.h"
@@ -115,6 +116,26 @@ std::string ParseErrorReason(const std::string& what) {
 
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range.406
 
+// The parser has checked the UTF-8: the units are counted first, so the string is allocated once.
+void ValidUtf8ToUnits(const std::string& utf8, Units* pUnits) {
+    size_t count = 0;
+    for (const char c : utf8) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        count += (byte & 0xC0) != 0x80;
+        count += byte >= 0xF0;  // a pair of surrogates
+    }
+    pUnits->resize(count);
+    utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), &(*pUnits)[0]);
+}
+
+// Most strings hold nothing RoundTripProblem can object to: a quick look first.
+bool MayNotRoundTrip(const Units& units) {
+    if (units.empty()) return true;
+    for (const SLWCHAR unit : units)
+        if (unit <= 0x20 && (unit == 0 || IsSeparator(unit))) return true;
+    return false;
+}
+
 const char* Article(const char* typeName) { return std::strchr("aeiou", typeName[0]) != nullptr ? "an " : "a "; }
 
 // The events of nlohmann's SAX parser, taken straight into the strings: no document is built.
@@ -131,12 +152,14 @@ public:
     bool binary(nlohmann::json::binary_t&) { return Scalar("binary"); }
     bool string(std::string& utf8) {
         if (m_depth != 1) return Scalar("string");
-        Units units;
-        Utf8ToUnits(utf8, &units);
+        m_pStrings->emplace_back();
+        Units& units = m_pStrings->back();
+        ValidUtf8ToUnits(utf8, &units);
         if (m_marked) units = UnmarkLoneSurrogates(units);
-        const std::string problem = RoundTripProblem(units);
-        if (!problem.empty()) m_pProblems->push_back({0, Where() + problem});
-        m_pStrings->push_back(std::move(units));
+        if (MayNotRoundTrip(units)) {
+            const std::string problem = RoundTripProblem(units);
+            if (!problem.empty()) m_pProblems->push_back({0, Where(m_pStrings->size() - 1) + problem});
+        }
         return true;
     }
     bool start_object(size_t) { return Open("object"); }
@@ -156,7 +179,8 @@ public:
     }
 
 private:
-    std::string Where() const { return "element " + std::to_string(m_pStrings->size()) + " "; }
+    std::string Where() const { return Where(m_pStrings->size()); }
+    static std::string Where(size_t element) { return "element " + std::to_string(element) + " "; }
 
     // A value that is not an element's string; the top one ends the reading.
     bool Scalar(const char* typeName) {
@@ -192,9 +216,19 @@ private:
 }  // namespace
 
 std::string WriteJson(const std::vector<UnitsView>& strings) {
-    std::string out = "[";
-    for (size_t i = 0; i < strings.size(); ++i) out += (i ? "," : "") + UnitsToJson(strings[i]);
-    return out + "]\n";
+    // Room for most tables' text (UTF-8 of up to three bytes a unit), so that it is not copied
+    // as it grows; the pages not written are never touched.
+    size_t units = 0;
+    for (const UnitsView text : strings) units += text.size();
+    std::string out;
+    out.reserve(3 * units + 3 * strings.size() + 3);
+    out += "[";
+    for (size_t i = 0; i < strings.size(); ++i) {
+        if (i != 0) out += ',';
+        out += UnitsToJson(strings[i]);
+    }
+    out += "]\n";
+    return out;
 }
 
 bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) {

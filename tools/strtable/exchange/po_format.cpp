@@ -148,32 +148,71 @@ void AddMessage(po_message_iterator_t iterator, const char* context, const std::
 
 // The line of each entry's msgid keyword, in file order: the library keeps no lines of its own for
 // an entry, and names that line in its own messages. Comments (obsolete entries among them) and
-// strings are skipped; the syntax is the library's to check.
-std::vector<size_t> MsgidLines(const std::string& text) {
-    std::vector<size_t> lines;
-    size_t line = 1;
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-        } else if (c == '#') {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
-                if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
-            if (i < text.size() && text[i] == '"') ++i;
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-            const size_t start = i;
-            while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z') ||
-                                       text[i] == '_'))
-                ++i;
-            if (text.compare(start, i - start, "msgid") == 0) lines.push_back(line);
-        } else {
-            ++i;
+// strings are skipped; the syntax is the library's to check. Fed in pieces, as the file is read.
+class MsgidLines {
+public:
+    void Feed(const char* pText, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = pText[i];
+            if (c == '\n') {
+                EndWord();
+                ++m_line;
+                m_state = State::Between;
+                continue;
+            }
+            switch (m_state) {
+                case State::Comment: break;
+                case State::String:
+                    if (c == '\\') m_state = State::Escape;
+                    else if (c == '"') m_state = State::Between;
+                    break;
+                case State::Escape: m_state = State::String; break;
+                case State::Word:
+                case State::Between:
+                    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+                        m_state = State::Word;
+                        if (m_word.size() <= 5) m_word += c;
+                        else m_word = "?";  // longer than any keyword of interest
+                        break;
+                    }
+                    EndWord();
+                    m_state = c == '#' ? State::Comment : c == '"' ? State::String : State::Between;
+                    break;
+            }
         }
     }
-    return lines;
+    const std::vector<size_t>& Lines() {
+        EndWord();
+        return m_lines;
+    }
+
+private:
+    enum class State { Between, Comment, String, Escape, Word };
+    void EndWord() {
+        if (m_state == State::Word && m_word == "msgid") m_lines.push_back(m_line);
+        m_word.clear();
+        if (m_state == State::Word) m_state = State::Between;
+    }
+    State m_state = State::Between;
+    std::string m_word;
+    size_t m_line = 1;
+    std::vector<size_t> m_lines;
+};
+
+// The msgid lines of the file at path and, where its first bytes show it is no UTF-8 text, why
+// not; false when it cannot be read.
+bool ScanPoFile(const std::string& path, MsgidLines* pLines, std::string* pCharsetProblem) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    bool first = true;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const size_t got = static_cast<size_t>(in.gcount());
+        if (first) *pCharsetProblem = InputCharsetProblem(std::string(block.data(), got < 6 ? got : 6));
+        first = false;
+        pLines->Feed(block.data(), got);
+    }
+    return !in.bad();
 }
 
 bool IsIndex(const char* text) {
@@ -205,7 +244,7 @@ std::string CharsetProblem(const char* header) {
 
 }  // namespace
 
-bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
+bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems) {
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
     PoFile file(po_file_create());
@@ -248,11 +287,25 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
         pProblems->push_back({0, "could not create a temporary file"});
         return false;
     }
+    return ReadPoFile(scratch.Path(), refuseFuzzy, pStrings, pProblems, pNotes);
+}
+
+bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
+    MsgidLines scanned;
+    std::string charsetProblem;
+    if (!ScanPoFile(path, &scanned, &charsetProblem)) {
+        pProblems->push_back({0, "could not be read"});
+        return false;
+    }
+    if (!charsetProblem.empty()) {
+        pProblems->push_back({0, charsetProblem});
+        return false;
+    }
     Problems syntax;
     po_file_t read;
     {
         LibraryProblems collecting(&syntax);
-        read = po_file_read(scratch.Path().c_str(), &kHandler);
+        read = po_file_read(path.c_str(), &kHandler);
     }
     PoFile file(read);
     if (!syntax.empty() || file.Get() == nullptr) {
@@ -266,7 +319,7 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
         return false;
     }
 
-    const std::vector<size_t> lines = MsgidLines(bytes);
+    const std::vector<size_t>& lines = scanned.Lines();
     IndexedStrings indexed;
     MessageIterator iterator(file.Get());
     size_t entry = 0;

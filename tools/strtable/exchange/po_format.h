@@ -13,8 +13,13 @@ namespace strtable {
 // The msgid of each entry is the reference's string at its index, or the table's own where there
 // is no reference or it holds no string there; entries run to the longer of the two. tableName
 // goes into the header. False, writing nothing, when a string holds what UTF-8 cannot.
-bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
+bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems);
+inline bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
+                    Problems* pProblems) {
+    const Views reference = pReference != nullptr ? ViewsOf(*pReference) : Views();
+    return WritePo(ViewsOf(strings), pReference != nullptr ? &reference : nullptr, tableName, pOut, pProblems);
+}
 
 // Each entry gives its msgstr, or its msgid where the msgstr is empty, at the index of its msgctxt
 // or, without one, at the line of each of its #: locations. Refused, with the line: syntax
@@ -22,6 +27,9 @@ bool WritePo(const Strings& strings, const Strings* pReference, const std::strin
 // repeated indices, text a table cannot hold, a charset other than UTF-8 and, with refuseFuzzy,
 // fuzzy entries; without it each fuzzy entry is kept and named in *pNotes.
 bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
+// The same, of the regular file at path (native), which the library reads itself: the file is
+// never held in memory.
+bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
 
 }  // namespace strtable
 

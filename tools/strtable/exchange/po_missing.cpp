@@ -9,12 +9,17 @@ const char kMissing[] = "this strtable was built without PO files (libgettextpo)
 
 }  // namespace
 
-bool WritePo(const Strings&, const Strings*, const std::string&, std::string*, Problems* pProblems) {
+bool WritePo(const Views&, const Views*, const std::string&, std::string*, Problems* pProblems) {
     pProblems->push_back({0, kMissing});
     return false;
 }
 
 bool ReadPo(const std::string&, bool, Strings*, Problems* pProblems, Problems*) {
+    pProblems->push_back({0, kMissing});
+    return false;
+}
+
+bool ReadPoFile(const std::string&, bool, Strings*, Problems* pProblems, Problems*) {
     pProblems->push_back({0, kMissing});
     return false;
 }

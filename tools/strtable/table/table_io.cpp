@@ -12,15 +12,17 @@ bool LoadTable(const std::string& name, Strings* pStrings, std::string* pReason)
     return true;
 }
 
-bool SaveTable(const std::string& name, const Strings& strings, std::string* pReason) {
+bool SaveTable(const std::string& name, Strings* pStrings, std::string* pReason) {
     Table table;
     if (!table.Create(name, pReason)) return false;
-    for (const Units& s : strings) {
+    for (Units& s : *pStrings) {
         if (!table.Append(s)) {
             *pReason = "out of memory";
             return false;
         }
+        Units().swap(s);
     }
+    Strings().swap(*pStrings);
     return table.Save(pReason);
 }
 
@@ -31,9 +33,9 @@ bool LoadOrReport(const std::string& name, Strings* pStrings) {
     return false;
 }
 
-bool SaveOrReport(const std::string& name, const Strings& strings) {
+bool SaveOrReport(const std::string& name, Strings* pStrings) {
     std::string reason;
-    if (SaveTable(name, strings, &reason)) return true;
+    if (SaveTable(name, pStrings, &reason)) return true;
     ReportError(name, reason);
     return false;
 }

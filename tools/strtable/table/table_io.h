@@ -14,11 +14,13 @@ namespace strtable {
 // A copy of every string; false with the reason in words when the library cannot load the file.
 bool LoadTable(const std::string& name, Strings* pStrings, std::string* pReason);
 
-// False with the reason in words when the library cannot save the strings as the file.
-bool SaveTable(const std::string& name, const Strings& strings, std::string* pReason);
+// False with the reason in words when the library cannot save the strings as the file. The
+// strings move into the library's list one by one, so they are never held twice: *pStrings is
+// empty afterwards.
+bool SaveTable(const std::string& name, Strings* pStrings, std::string* pReason);
 
 bool LoadOrReport(const std::string& name, Strings* pStrings);
-bool SaveOrReport(const std::string& name, const Strings& strings);
+bool SaveOrReport(const std::string& name, Strings* pStrings);
 bool LoadOrReport(const std::string& name, Table* pTable);
 bool SaveOrReport(Table* pTable);
 
