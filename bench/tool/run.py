@@ -2,7 +2,7 @@
 """Times strtable against the Python scripts beside this file, job by job, on one table, and its
 exchange formats against Python's json and csv and against gettext's own tools on the same files.
 
-    run.py STRTABLE TABLE.txt [REPETITIONS]
+    run.py STRTABLE TABLE.txt [REPETITIONS [JOB,JOB...]]
 
 Each job runs REPETITIONS times for each side, the two sides taking turns; the medians of the
 wall time and of the peak resident memory (the kernel's maxrss of the process) count. A job
@@ -70,6 +70,7 @@ def run_once(argv):
 def main():
     tool, table = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    chosen = sys.argv[4].split(",") if len(sys.argv) > 4 else [job[0] for job in JOBS]
     work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
     work, out = os.path.join(work_dir, "work.txt"), os.path.join(work_dir, "out.dat")
     files = {"WORK": work, "TABLE": table, "OUT": out}
@@ -87,6 +88,8 @@ def main():
     failed = False
     try:
         for name, args, writes, time_bound, memory_bound, *peer in JOBS:
+            if name not in chosen:
+                continue
             args = [files.get(a, a) for a in args]
             if peer:
                 peer_name, peer_argv = peer[0][0], [files.get(a, a) for a in peer[0]]

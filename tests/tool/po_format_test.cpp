@@ -1,4 +1,6 @@
 // PO: written and read through libgettextpo, checked with msgfmt, msgmerge and Python's polib.
+#include <algorithm>
+
 #include "exchange/po_format.h"
 #include "exchange_support.h"
 
@@ -133,6 +135,37 @@ TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.problems, c.problems);
     }
+}
+
+// A file of many megabytes is read a piece at a time: every entry is there, and each problem
+// still names its own line of the whole file.
+TEST_F(ExchangeTest, PoLargerThanAPieceKeepsItsEntriesAndLines) {
+    const size_t kEntries = 80000;  // about 6 MB
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    Table expected;
+    for (size_t i = 0; i < kEntries; ++i) {
+        const std::string n = std::to_string(i);
+        po += "#: big.txt:" + n + "\nmsgctxt \"" + n + "\"\nmsgid \"string-" + n + "-Grüß\"\nmsgstr \"\"\n\n";
+        expected.push_back(Utf16("string-" + n + "-Grüß"));
+    }
+    const auto lineOf = [&](const std::string& text, size_t at) {
+        return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    Read read = ReadPoText(po);
+    ASSERT_TRUE(read.ok) << read.problems;
+    EXPECT_EQ(read.strings, expected);
+
+    const std::string late = "msgctxt \"75000\"\n";
+    std::string fuzzy = po;
+    fuzzy.insert(fuzzy.find(late), "#, fuzzy\n");
+    read = ReadPoText(fuzzy, true);
+    EXPECT_EQ(read.problems, lineOf(fuzzy, fuzzy.find(late) + late.size()) + ": index 75000: marked fuzzy (a translation "
+                                                                              "to check)\n");
+    std::string broken = po;
+    broken.replace(broken.find("msgid \"string-70000-"), 6, "msgidx");
+    read = ReadPoText(broken);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.problems.compare(0, 8, lineOf(broken, broken.find("msgidx")) + ": "), 0) << read.problems;
 }
 
 TEST_F(ExchangeTest, PoRefusesToWriteALoneSurrogate) {

@@ -112,7 +112,7 @@ void TakeRecord(Reading& reading) {
         return;
     }
     Problems indexProblems;
-    if (!reading.indexed.Add(reading.fields[reading.indexColumn], reading.recordStart, std::move(text), &indexProblems))
+    if (!reading.indexed.Add(reading.fields[reading.indexColumn], reading.recordStart, text, &indexProblems))
         reading.pProblems->push_back({reading.recordStart, where + indexProblems[0].reason});
 }
 

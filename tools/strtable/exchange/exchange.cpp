@@ -44,19 +44,20 @@ std::string InputCharsetProblem(const std::string& bytes) {
     return std::string();
 }
 
-bool IndexedStrings::Add(const std::string& index, size_t line, Units text, Problems* pProblems) {
+bool IndexedStrings::Add(const std::string& index, size_t line, UnitsView text, Problems* pProblems) {
     uint32_t value = 0;
     std::string reason;
     if (!ParseIndex(index, &value, &reason)) {
         pProblems->push_back({line, reason});
         return false;
     }
-    return Add(value, line, std::move(text), pProblems);
+    return Add(value, line, text, pProblems);
 }
 
-bool IndexedStrings::Add(uint32_t index, size_t line, Units text, Problems* pProblems) {
+bool IndexedStrings::Add(uint32_t index, size_t line, UnitsView text, Problems* pProblems) {
     if (m_inOrder && index == m_entries.size()) {
-        m_entries.push_back({index, line, std::move(text)});
+        m_entries.push_back({index, line, m_text.size(), text.size()});
+        m_text += text;
         return true;
     }
     if (m_inOrder) {
@@ -70,7 +71,8 @@ bool IndexedStrings::Add(uint32_t index, size_t line, Units text, Problems* pPro
                                         (first != 0 ? " (first on line " + std::to_string(first) + ")" : "")});
         return false;
     }
-    m_entries.push_back({index, line, std::move(text)});
+    m_entries.push_back({index, line, m_text.size(), text.size()});
+    m_text += text;
     return true;
 }
 
@@ -89,9 +91,9 @@ bool IndexedStrings::Finish(Strings* pStrings, Problems* pProblems) {
     }
     pStrings->clear();
     pStrings->reserve(m_entries.size());
-    for (Entry& entry : m_entries) pStrings->push_back(std::move(entry.text));
-    m_entries.clear();
-    m_entries.shrink_to_fit();
+    for (const Entry& entry : m_entries) pStrings->emplace_back(m_text, entry.start, entry.length);
+    std::vector<Entry>().swap(m_entries);
+    Units().swap(m_text);
     return true;
 }
 

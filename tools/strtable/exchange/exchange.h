@@ -40,17 +40,21 @@ std::string InputCharsetProblem(const std::string& bytes);
 class IndexedStrings {
 public:
     // False, with a problem on line, when the index is not one (as on the command line) or already came.
-    bool Add(const std::string& index, size_t line, Units text, Problems* pProblems);
-    bool Add(uint32_t index, size_t line, Units text, Problems* pProblems);
-    // The strings in index order, moved out; false, with a problem, when an index is missing.
+    bool Add(const std::string& index, size_t line, UnitsView text, Problems* pProblems);
+    bool Add(uint32_t index, size_t line, UnitsView text, Problems* pProblems);
+    // The strings in index order; false, with a problem, when an index is missing.
     bool Finish(Strings* pStrings, Problems* pProblems);
 
 private:
     struct Entry {
         uint32_t index;
         size_t line;
-        Units text;
+        size_t start;  // in m_text
+        size_t length;
     };
+    // Every text one after another: one allocation for them all, none a string, while the file's
+    // reader holds its own.
+    Units m_text;
     // Files list their indices in order: only those that do not are looked up by index.
     std::vector<Entry> m_entries;
     bool m_inOrder = true;  // m_entries[i].index == i throughout

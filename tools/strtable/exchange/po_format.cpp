@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -56,6 +57,7 @@ private:
 };
 
 constexpr size_t kNoLine = static_cast<size_t>(-1);  // a #: location without a line
+constexpr uint64_t kPieceBytes = 4 << 20;
 
 // The library's handlers take no context: a read or write collects into this one.
 thread_local Problems* t_pLibraryProblems = nullptr;
@@ -146,20 +148,28 @@ void AddMessage(po_message_iterator_t iterator, const char* context, const std::
     po_message_insert(iterator, message);
 }
 
-// The line of each entry's msgid keyword, in file order: the library keeps no lines of its own for
-// an entry, and names that line in its own messages. Comments (obsolete entries among them) and
-// strings are skipped; the syntax is the library's to check. Fed in pieces, as the file is read.
-class MsgidLines {
+// What one pass over a PO file finds before the library reads it: the line of each entry's
+// msgid keyword, in file order (the library keeps no lines of its own for an entry, and names
+// that line in its own messages), and where the file may be cut into pieces of whole entries,
+// for the library to read one at a time. Comments (obsolete entries among them) and strings
+// are skipped; the syntax is the library's to check. Fed in blocks, as the file is read.
+class PoScan {
 public:
+    struct Piece {
+        uint64_t start;  // byte offset
+        size_t line;     // of that byte
+    };
+
+    explicit PoScan(uint64_t pieceBytes) : m_pieceBytes(pieceBytes) { m_pieces.push_back({0, 1}); }
+
     void Feed(const char* pText, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
+        for (size_t i = 0; i < size; ++i, ++m_offset) {
             const char c = pText[i];
             if (c == '\n') {
-                EndWord();
-                ++m_line;
-                m_state = State::Between;
+                EndLine();
                 continue;
             }
+            if (m_kind == Kind::Blank && c != ' ' && c != '\t' && c != '\r') StartLine(c);
             switch (m_state) {
                 case State::Comment: break;
                 case State::String:
@@ -171,8 +181,7 @@ public:
                 case State::Between:
                     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
                         m_state = State::Word;
-                        if (m_word.size() <= 5) m_word += c;
-                        else m_word = "?";  // longer than any keyword of interest
+                        if (m_word.size() < kLongestWord) m_word += c;
                         break;
                     }
                     EndWord();
@@ -185,23 +194,60 @@ public:
         EndWord();
         return m_lines;
     }
+    // The first starts the file (and holds the header entry alone, where there is one).
+    const std::vector<Piece>& Pieces() const { return m_pieces; }
 
 private:
     enum class State { Between, Comment, String, Escape, Word };
-    void EndWord() {
-        if (m_state == State::Word && m_word == "msgid") m_lines.push_back(m_line);
-        m_word.clear();
-        if (m_state == State::Word) m_state = State::Between;
+    // What a line holds, by its start: a msgstr (or its continued string) ends an entry, and a
+    // blank line after one, followed by a comment or a keyword, lies between two entries.
+    enum class Kind { Blank, Msgstr, Other };
+    static constexpr size_t kLongestWord = 16;
+
+    void StartLine(char c) {
+        m_kind = c == '"' && m_last == Kind::Msgstr ? Kind::Msgstr : Kind::Other;
+        m_firstWord = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        if (m_cut != 0 && (c == '#' || (c >= 'a' && c <= 'z'))) m_pieces.push_back({m_cut, m_cutLine});
+        m_cut = 0;
     }
+    void EndWord() {
+        if (m_state != State::Word) return;
+        if (m_word == "msgid") m_lines.push_back(m_line);
+        if (m_firstWord && m_word.compare(0, 6, "msgstr") == 0) m_kind = Kind::Msgstr;
+        m_firstWord = false;
+        m_word.clear();
+        m_state = State::Between;
+    }
+    void EndLine() {
+        EndWord();
+        m_state = State::Between;
+        ++m_line;
+        const bool pieceFull = m_pieces.size() == 1 || m_offset + 1 - m_pieces.back().start >= m_pieceBytes;
+        if (m_kind == Kind::Blank && m_last == Kind::Msgstr && m_cut == 0 && pieceFull) {
+            m_cut = m_offset + 1;
+            m_cutLine = m_line;
+        }
+        if (m_kind != Kind::Blank) m_last = m_kind;
+        m_kind = Kind::Blank;
+    }
+
+    uint64_t m_pieceBytes;
     State m_state = State::Between;
+    Kind m_kind = Kind::Blank;
+    Kind m_last = Kind::Other;
+    bool m_firstWord = false;  // the word being read starts its line
     std::string m_word;
     size_t m_line = 1;
+    uint64_t m_offset = 0;
+    uint64_t m_cut = 0;  // where a blank line after a msgstr ends, until the next line shows more
+    size_t m_cutLine = 0;
     std::vector<size_t> m_lines;
+    std::vector<Piece> m_pieces;
 };
 
-// The msgid lines of the file at path and, where its first bytes show it is no UTF-8 text, why
-// not; false when it cannot be read.
-bool ScanPoFile(const std::string& path, MsgidLines* pLines, std::string* pCharsetProblem) {
+// The scan of the file at path and, where its first bytes show it is no UTF-8 text, why not;
+// false when it cannot be read.
+bool ScanPoFile(const std::string& path, PoScan* pScan, std::string* pCharsetProblem) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> block(1 << 20);
     bool first = true;
@@ -210,15 +256,9 @@ bool ScanPoFile(const std::string& path, MsgidLines* pLines, std::string* pChars
         const size_t got = static_cast<size_t>(in.gcount());
         if (first) *pCharsetProblem = InputCharsetProblem(std::string(block.data(), got < 6 ? got : 6));
         first = false;
-        pLines->Feed(block.data(), got);
+        pScan->Feed(block.data(), got);
     }
     return !in.bad();
-}
-
-bool IsIndex(const char* text) {
-    uint32_t index = 0;
-    std::string reason;
-    return ParseIndex(text, &index, &reason);
 }
 
 std::string Lower(std::string text) {
@@ -240,6 +280,87 @@ std::string CharsetProblem(const char* header) {
         return std::string();
     return "the header declares charset " + contentType.substr(at + 8, charset.size()) +
            "; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)";
+}
+
+// What reading the entries builds, and the buffers each entry reuses.
+struct Taking {
+    bool refuseFuzzy;
+    IndexedStrings indexed;
+    Problems* pProblems;
+    Problems* pNotes;
+    std::string utf8;
+    std::string reason;
+    Units text;
+    std::vector<size_t> locations;
+};
+
+// One entry of the file, at the line of its msgid.
+void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
+    Taking& t = *pTaking;
+    const char* context = po_message_msgctxt(message);
+    const char* id = po_message_msgid(message);
+    if (context == nullptr && *id == '\0') {
+        const std::string problem = CharsetProblem(po_message_msgstr(message));
+        if (!problem.empty()) t.pProblems->push_back({line, problem});
+        return;
+    }
+    if (po_message_msgid_plural(message) != nullptr) {
+        t.pProblems->push_back({line, "a plural entry; a table holds one string an index"});
+        return;
+    }
+    uint32_t index = 0;
+    const bool indexed = context != nullptr && (t.utf8.assign(context), ParseIndex(t.utf8, &index, &t.reason));
+    // Without msgctxt, the index is the line of each #: location (several where a tool merged
+    // entries of one msgid). translate-toolkit makes a location the msgctxt of entries whose
+    // msgids are equal.
+    t.locations.clear();
+    if (!indexed) {
+        bool named = context == nullptr;
+        for (po_filepos_t position; (position = po_message_filepos(message, static_cast<int>(t.locations.size()))) != nullptr;) {
+            t.locations.push_back(po_filepos_start_line(position));
+            const char* file = po_filepos_file(position);
+            named = named || (file != nullptr && context == std::string(file) + ":" + std::to_string(t.locations.back()));
+        }
+        if (named) context = nullptr;
+    }
+    if (context == nullptr &&
+        (t.locations.empty() || std::count(t.locations.begin(), t.locations.end(), kNoLine) > 0)) {
+        t.pProblems->push_back({line, "an entry without msgctxt, which holds the string's index"});
+        return;
+    }
+    const auto where = [&] {
+        return "index " + (context != nullptr ? std::string(context) : std::to_string(t.locations[0])) + ": ";
+    };
+    const char* translation = po_message_msgstr(message);
+    const bool untranslated = *translation == '\0';
+    if (po_message_is_fuzzy(message)) {
+        if (t.refuseFuzzy) {
+            t.pProblems->push_back({line, where() + "marked fuzzy (a translation to check)"});
+            return;
+        }
+        t.pNotes->push_back({line, where() + "marked fuzzy; its " + (untranslated ? "msgid" : "msgstr") +
+                                       " is taken as it is"});
+    }
+    t.utf8.assign(untranslated ? id : translation);
+    const std::string problem = TableTextProblem(t.utf8, &t.text);
+    if (!problem.empty()) {
+        t.pProblems->push_back({line, where() + "the " + (untranslated ? "msgid" : "msgstr") + " " + problem});
+        return;
+    }
+    if (context != nullptr) {
+        // Not an index: the reason is the index's own.
+        if (!indexed) t.indexed.Add(std::string(context), line, t.text, t.pProblems);
+        else t.indexed.Add(index, line, t.text, t.pProblems);
+        return;
+    }
+    for (size_t location : t.locations) {
+        if (location > UINT32_MAX) {
+            t.pProblems->push_back({line, "#: location " + std::to_string(location) + " is past the largest index, " +
+                                              std::to_string(UINT32_MAX)});
+            break;
+        }
+        t.indexed.Add(static_cast<uint32_t>(location), line, t.text, t.pProblems);
+    }
 }
 
 }  // namespace
@@ -291,9 +412,11 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
 }
 
 bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
-    MsgidLines scanned;
+    PoScan scan(kPieceBytes);
     std::string charsetProblem;
-    if (!ScanPoFile(path, &scanned, &charsetProblem)) {
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+    if (error || !ScanPoFile(path, &scan, &charsetProblem)) {
         pProblems->push_back({0, "could not be read"});
         return false;
     }
@@ -301,91 +424,74 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
         pProblems->push_back({0, charsetProblem});
         return false;
     }
-    Problems syntax;
-    po_file_t read;
-    {
-        LibraryProblems collecting(&syntax);
-        read = po_file_read(path.c_str(), &kHandler);
-    }
-    PoFile file(read);
-    if (!syntax.empty() || file.Get() == nullptr) {
-        if (syntax.empty()) syntax.push_back({0, "could not be read as a PO file"});
-        pProblems->insert(pProblems->end(), syntax.begin(), syntax.end());
-        return false;
-    }
-    const char* const* domains = po_file_domains(file.Get());
-    if (domains != nullptr && domains[0] != nullptr && domains[1] != nullptr) {
-        pProblems->push_back({0, "holds more than one domain; a table is one list of strings"});
-        return false;
-    }
-
-    const std::vector<size_t>& lines = scanned.Lines();
-    IndexedStrings indexed;
-    MessageIterator iterator(file.Get());
+    // The library holds all it reads, comments and all: it reads the file a piece of whole
+    // entries at a time, each piece after the header entry, so that it knows the charset.
+    const std::vector<size_t>& lines = scan.Lines();
+    const std::vector<PoScan::Piece>& pieces = scan.Pieces();
+    std::ifstream in(path, std::ios::binary);
+    ScratchFile scratch;
+    std::string header;
+    size_t headerLines = 0;
+    Taking taking{refuseFuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
     size_t entry = 0;
-    for (po_message_t message; (message = po_next_message(iterator.Get())) != nullptr;) {
-        if (po_message_is_obsolete(message)) continue;
-        const size_t line = entry < lines.size() ? lines[entry] : 0;
-        ++entry;
-        const char* context = po_message_msgctxt(message);
-        const std::string id = po_message_msgid(message);
-        if (context == nullptr && id.empty()) {
-            const std::string problem = CharsetProblem(po_message_msgstr(message));
-            if (!problem.empty()) pProblems->push_back({line, problem});
-            continue;
-        }
-        if (po_message_msgid_plural(message) != nullptr) {
-            pProblems->push_back({line, "a plural entry; a table holds one string an index"});
-            continue;
-        }
-        // Without msgctxt, the index is the line of each #: location (several where a tool merged
-        // entries of one msgid). translate-toolkit makes a location the msgctxt of entries whose
-        // msgids are equal.
-        std::vector<size_t> locations;
-        if (context == nullptr || !IsIndex(context)) {
-            bool named = context == nullptr;
-            for (po_filepos_t position; (position = po_message_filepos(message, static_cast<int>(locations.size()))) != nullptr;) {
-                locations.push_back(po_filepos_start_line(position));
-                const char* file = po_filepos_file(position);
-                named = named || (file != nullptr && context == std::string(file) + ":" + std::to_string(locations.back()));
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const bool prefixed = k > 0 && !header.empty();
+        if (pieces.size() > 1) {
+            const uint64_t end = k + 1 < pieces.size() ? pieces[k + 1].start : size;
+            std::string bytes(static_cast<size_t>(end - pieces[k].start), '\0');
+            in.seekg(static_cast<std::streamoff>(pieces[k].start));
+            in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+            if (!in || !scratch.Write(prefixed ? header + bytes : bytes)) {
+                pProblems->push_back({0, scratch.Path().empty() ? "could not create a temporary file"
+                                                                : "could not be read"});
+                return false;
             }
-            if (named) context = nullptr;
+            if (k == 0) header.swap(bytes);
         }
-        if (context == nullptr && (locations.empty() || std::count(locations.begin(), locations.end(), kNoLine) > 0)) {
-            pProblems->push_back({line, "an entry without msgctxt, which holds the string's index"});
-            continue;
+        Problems syntax;
+        po_file_t read;
+        {
+            LibraryProblems collecting(&syntax);
+            read = po_file_read(pieces.size() > 1 ? scratch.Path().c_str() : path.c_str(), &kHandler);
         }
-        const std::string where = "index " + (context != nullptr ? std::string(context) : std::to_string(locations[0])) + ": ";
-        const std::string translation = po_message_msgstr(message);
-        if (po_message_is_fuzzy(message)) {
-            if (refuseFuzzy) {
-                pProblems->push_back({line, where + "marked fuzzy (a translation to check)"});
-                continue;
-            }
-            pNotes->push_back({line, where + "marked fuzzy; its " +
-                                         (translation.empty() ? "msgid" : "msgstr") + " is taken as it is"});
+        PoFile file(read);
+        for (Problem& problem : syntax) {
+            if (problem.line == 0) continue;
+            const size_t skipped = prefixed ? headerLines : 0;
+            problem.line = problem.line > skipped ? problem.line - skipped + pieces[k].line - 1 : 0;
         }
-        Units text;
-        const std::string problem = TableTextProblem(translation.empty() ? id : translation, &text);
-        if (!problem.empty()) {
-            pProblems->push_back({line, where + "the " + (translation.empty() ? "msgid" : "msgstr") + " " + problem});
-            continue;
+        if (!syntax.empty() || file.Get() == nullptr) {
+            if (syntax.empty()) syntax.push_back({0, "could not be read as a PO file"});
+            pProblems->insert(pProblems->end(), syntax.begin(), syntax.end());
+            return false;
         }
-        if (context != nullptr) {
-            indexed.Add(context, line, std::move(text), pProblems);
-            continue;
+        const char* const* domains = po_file_domains(file.Get());
+        if (domains != nullptr && domains[0] != nullptr && domains[1] != nullptr) {
+            pProblems->push_back({0, "holds more than one domain; a table is one list of strings"});
+            return false;
         }
-        for (size_t location : locations) {
-            if (location > UINT32_MAX) {
-                pProblems->push_back({line, "#: location " + std::to_string(location) + " is past the largest index, " +
-                                                std::to_string(UINT32_MAX)});
-                break;
-            }
-            indexed.Add(static_cast<uint32_t>(location), line, text, pProblems);
+        MessageIterator iterator(file.Get());
+        size_t taken = 0;
+        bool headerOnly = true;
+        for (po_message_t message; (message = po_next_message(iterator.Get())) != nullptr;) {
+            if (po_message_is_obsolete(message)) continue;
+            if (prefixed && taken++ == 0) continue;  // the header again
+            const size_t line = entry < lines.size() ? lines[entry] : 0;
+            headerOnly = headerOnly && entry == 0 && po_message_msgctxt(message) == nullptr &&
+                         *po_message_msgid(message) == '\0';
+            ++entry;
+            TakeMessage(message, line, &taking);
+        }
+        // The first piece is the first entry: the header, to go before every other piece.
+        if (k == 0 && pieces.size() > 1) {
+            if (headerOnly && entry == 1)
+                headerLines = pieces[1].line - 1;
+            else
+                header.clear();
         }
     }
     if (!pProblems->empty()) return false;
-    return indexed.Finish(pStrings, pProblems);
+    return taking.indexed.Finish(pStrings, pProblems);
 }
 
 }  // namespace strtable
