@@ -26,12 +26,12 @@ struct Temporary {
     volatile sig_atomic_t used;
     char path[kMaxPath];
 };
-Temporary gTemporaries[kMaxTemporaries];
+Temporary g_temporaries[kMaxTemporaries];
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries(int signal) {
     for (size_t i = kMaxTemporaries; i-- > 0;)
-        if (gTemporaries[i].used && ::unlink(gTemporaries[i].path) != 0) ::rmdir(gTemporaries[i].path);
+        if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -43,10 +43,10 @@ sigset_t EndingSignals() {
     return set;
 }
 
-int gHeld = 0;
-sigset_t gMaskBefore;
+int g_held = 0;
+sigset_t g_maskBefore;
 
-bool gHeapPrepared = false;
+bool g_heapPrepared = false;
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void RemoveTemporariesOnSignals() {
 void RegisterTemporary(const std::string& path) {
     if (path.size() >= kMaxPath) return;
     HeldSignals held;
-    for (Temporary& t : gTemporaries) {
+    for (Temporary& t : g_temporaries) {
         if (t.used) continue;
         std::memcpy(t.path, path.c_str(), path.size() + 1);
         t.used = 1;
@@ -76,19 +76,19 @@ void RegisterTemporary(const std::string& path) {
 
 void ForgetTemporary(const std::string& path) {
     HeldSignals held;
-    for (Temporary& t : gTemporaries)
+    for (Temporary& t : g_temporaries)
         if (t.used && path == t.path) t.used = 0;
 }
 
 HeldSignals::HeldSignals() {
-    if (gHeld++ > 0) return;
+    if (g_held++ > 0) return;
     const sigset_t set = EndingSignals();
-    ::sigprocmask(SIG_BLOCK, &set, &gMaskBefore);
+    ::sigprocmask(SIG_BLOCK, &set, &g_maskBefore);
 }
 
 HeldSignals::~HeldSignals() {
-    if (--gHeld > 0) return;
-    ::sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+    if (--g_held > 0) return;
+    ::sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
 }
 
 void ClearLastError() { errno = 0; }
@@ -113,8 +113,8 @@ std::string LastErrorCause() {
 void PrepareHeap(uint64_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     // Small heaps gain nothing; and a second table goes into what the first one left.
-    if (gHeapPrepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
-    gHeapPrepared = true;
+    if (g_heapPrepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
+    g_heapPrepared = true;
     const size_t size = static_cast<size_t>(bytes);
     // The heap grows by the whole size in one step and is never trimmed below it. A file's
     // buffer stays a mapping of its own, given back whole when freed.
@@ -139,9 +139,9 @@ void PrepareHeap(uint64_t bytes) {
 
 void ReturnFreeHeap() {
 #if defined(__GLIBC__)
-    static bool returned = false;
-    if (gHeapPrepared && !returned) ::malloc_trim(0);
-    returned = true;
+    static bool s_returned = false;
+    if (g_heapPrepared && !s_returned) ::malloc_trim(0);
+    s_returned = true;
 #endif
 }
 
