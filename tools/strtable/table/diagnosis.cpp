@@ -117,12 +117,6 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
     return problem + " instead of FF FE" + GuessEncoding(raw);
 }
 
-// The unit at i of text, for the scan of format/text_scan.h.
-struct UnitOf {
-    UnitsView text;
-    uint32_t operator()(size_t i) const { return static_cast<uint16_t>(text[i]); }
-};
-
 // Problems in the text after a good mark: a zero unit, a lone surrogate, a half unit.
 std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
     const size_t textEnd =

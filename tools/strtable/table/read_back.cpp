@@ -52,12 +52,6 @@ private:
     std::string m_shown;
 };
 
-// The unit at i of a chunk, for the scan of format/text_scan.h.
-struct UnitOf {
-    const Units& units;
-    uint32_t operator()(size_t i) const { return static_cast<uint16_t>(units[i]); }
-};
-
 }  // namespace
 
 ReadBack CheckReadBack(const std::string& path, Form form) {
@@ -93,7 +87,7 @@ ReadBack CheckReadBack(const std::string& path, Form form) {
         const size_t textBefore = offset < 2 ? 0 : (offset - 2) / 2;  // units of earlier chunks
         offset += n;
         if (!isTable) break;
-        const UnitOf unitAt{units};
+        const UnitOf unitAt{units};  // valid until the next chunk
         size_t i = 0;
         if (zeroAt == 0) {
             const size_t textEnd = format::ScanStrings(unitAt, i, units.size(), [](size_t, size_t, bool) { return true; });

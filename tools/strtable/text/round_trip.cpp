@@ -6,11 +6,6 @@ namespace strtable {
 
 namespace {
 
-struct UnitOf {
-    UnitsView text;
-    uint32_t operator()(size_t i) const { return static_cast<uint16_t>(text[i]); }
-};
-
 const char* UnitName(SLWCHAR unit) {
     switch (unit) {
         case stringloader::format::kSpace: return "a space";
