@@ -21,7 +21,7 @@ constexpr int kMaxLinks = 40;
 // such a link is followed only when the one following it or the directory's owner owns it.
 // Without it, a link another user planted there would aim the save at a file of their choice.
 bool MayFollow(const char* pLinkPath, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) return true;
+    if (link.st_uid == Geteuid()) return true;
     char aDirectory[kNativePathBytes];
     DirectoryOf(pLinkPath, aDirectory);
     struct stat directory;
