@@ -38,8 +38,9 @@ TEST_F(PosixTemporary, NameSaysWhoseTemporaryItIsAndForWhichTarget) {
     } cases[] = {
         {"names.txt", "\\.names\\.txt\\.stringloader-[0-9a-f]{16}\\.tmp"},
         {"folder/Menu", "\\.Menu\\.stringloader-[0-9a-f]{16}\\.tmp"},
-        // Cut to keep the whole name within the 255 bytes a name may have.
-        {longName, "\\." + std::string(220, 'a') + "\\.stringloader-[0-9a-f]{16}\\.tmp"},
+        // Cut to keep the whole name within the 255 bytes a name may have, and told apart from
+        // the names that share those bytes by a digest of the whole name.
+        {longName, "\\." + std::string(203, 'a') + "\\.stringloader-[0-9a-f]{16}-[0-9a-f]{16}\\.tmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_target);
