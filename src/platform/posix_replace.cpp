@@ -45,7 +45,15 @@ int ProbeTarget(const char* pTarget, struct stat* pStatus) {
     }
     if (!S_ISREG(pStatus->st_mode)) {  // changed since the links were resolved
         posix::Close(fd);
-        SetLastError(kErrorAccessDenied);
+        SetLastErrorFromErrno(EACCES, kErrorAccessDenied);
+        return -1;
+    }
+    if (!posix::MayReplaceRegularFile(pTarget, *pStatus)) {
+        const int cause = errno;
+        const DWORD error = GetLastError();
+        posix::Close(fd);
+        SetLastError(error);
+        errno = cause;
         return -1;
     }
     return fd;
