@@ -1,4 +1,5 @@
-// Resolving the target of a replace: the symbolic links in front of the file it names.
+// Resolving the target of a replace: the symbolic links in front of the file it names, and the
+// rule of shared directories for those links and for the file itself.
 #include <unistd.h>
 
 #include <cerrno>
