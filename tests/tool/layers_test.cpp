@@ -23,11 +23,11 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"table", {"text", "system", "report"}},
     {"commands", {"text", "system", "report", "exchange", "table"}},
 };
-// Headers from outside the tool: the public header and the format's facts.
-const std::set<std::string> kOutside = {"StringLoader.h", "table_format.h", "text_scan.h"};
 
 TEST(ToolLayers, NoIncludeRunsUpward) {
     const fs::path root = STRTABLE_SOURCE_DIR;
+    // From outside the tool, only the public header and the format's facts.
+    const fs::path outside[] = {root / "../../include", root / "../../src/format"};
     const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
     size_t files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
@@ -46,7 +46,8 @@ TEST(ToolLayers, NoIncludeRunsUpward) {
             const std::string name = match[1];
             const size_t slash = name.find('/');
             if (slash == std::string::npos) {
-                EXPECT_TRUE(kOutside.count(name)) << name << ": named without its folder";
+                EXPECT_TRUE(fs::exists(outside[0] / name) || fs::exists(outside[1] / name))
+                    << name << ": named without its folder, or from elsewhere in the library";
                 continue;
             }
             const std::string target = name.substr(0, slash);

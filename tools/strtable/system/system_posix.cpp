@@ -13,6 +13,8 @@
 #include <malloc.h>
 #endif
 
+#include "sticky_rule.h"
+
 namespace strtable {
 
 namespace {
@@ -147,16 +149,36 @@ void ReturnFreeHeap() {
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-std::string RefusedLinkReason(const std::string& path) {
-    struct stat link, directory;
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
+namespace {
+
+// Whether the rule of a shared directory lets a save by this process use the entry at path
+// (followed when a link, replaced when a regular file); true when it cannot be told.
+bool AllowedInItsDirectory(const std::string& path, const struct stat& entry,
+                           bool (*rule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
     const size_t slash = path.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (::stat(parent.c_str(), &directory) != 0) return "";
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    if ((directory.st_mode & shared) != shared || link.st_uid == directory.st_uid) return "";
-    return "permission denied: the symbolic link is another user's, in a sticky directory that anyone may "
-           "write, so it is not followed";
+    struct stat directory;
+    return ::stat(parent.c_str(), &directory) != 0 || rule(entry.st_uid, directory.st_uid, directory.st_mode, ::geteuid());
+}
+
+}  // namespace
+
+std::string RefusedInSharedDirectory(const std::string& path) {
+    struct stat entry;
+    if (::lstat(path.c_str(), &entry) != 0) return "";
+    if (S_ISLNK(entry.st_mode)) {
+        if (!AllowedInItsDirectory(path, entry, &stringloader::format::MayFollowLink))
+            return "permission denied: the symbolic link is another user's, in a sticky directory that anyone may "
+                   "write, so it is not followed";
+        char* pReal = ::realpath(path.c_str(), nullptr);
+        const std::string real = pReal == nullptr ? "" : pReal;
+        std::free(pReal);
+        return real.empty() ? "" : RefusedInSharedDirectory(real);
+    }
+    if (S_ISREG(entry.st_mode) && !AllowedInItsDirectory(path, entry, &stringloader::format::MayReplaceFile))
+        return "permission denied: the file is another user's, in a sticky directory that anyone may write, so "
+               "it is not replaced";
+    return "";
 }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }

@@ -73,6 +73,6 @@ std::FILE* OpenFile(const std::string& path, const char* pMode) {
 }
 
 // A save replaces a link on Windows rather than following it.
-std::string RefusedLinkReason(const std::string&) { return ""; }
+std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
 }  // namespace strtable

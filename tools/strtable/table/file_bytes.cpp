@@ -151,8 +151,8 @@ std::string WriteFailureReason(const std::string& path) {
         return "the directory " + parent + ": " + ErrnoReason(error.value());
     }
     if (!fs::is_directory(parentStatus)) return parent + " is not a directory";
-    const std::string refusedLink = RefusedLinkReason(path);
-    if (!refusedLink.empty()) return refusedLink;
+    const std::string refused = RefusedInSharedDirectory(path);
+    if (!refused.empty()) return refused;
     const fs::file_status status = fs::status(fs::u8path(path), error);
     if (!error) {
         if (fs::is_directory(status)) return "is a directory";
