@@ -1,6 +1,7 @@
 # Power cuts during saves on ext4: every state the disk could be left in, rebuilt from the
-# logged block writes of a loop device on a FUSE file (scripts/crash). Needs root, /dev/fuse and
-# loop devices; the build is the crash preset's, from clean.
+# logged block writes of a loop device on a FUSE file (scripts/crash), then the same for a
+# control that overwrites the table in place, where bad states must be found. Needs root,
+# /dev/fuse and loop devices; the build is the crash preset's, from clean.
 add_stage crash "power cuts during saves on ext4, replayed from logged block writes"
 
 stage_crash() {
@@ -13,5 +14,5 @@ stage_crash() {
     [ -c /dev/loop-control ] || modprobe loop >/dev/null 2>&1 || true
     [ -c /dev/loop-control ] || { cannot_run "no /dev/loop-control (loop devices)"; return; }
     rm -rf build/crash
-    scripts/crash --fs ext4
+    scripts/crash --fs ext4 && scripts/crash --fs ext4 --control --states 100
 }

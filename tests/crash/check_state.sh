@@ -10,7 +10,7 @@ dir="$CRASH_WORK/state-$id.mnt"
 report="$CRASH_WORK/state-$id.txt"
 
 finish() {
-    mountpoint -q "$dir" 2>/dev/null && { umount "$dir" 2>/dev/null || umount -l "$dir"; }
+    mountpoint -q "$dir" 2>/dev/null && { umount "$dir" 2>/dev/null || umount -l "$dir" 2>/dev/null; }
     rmdir "$dir" 2>/dev/null
     rm -f "$image"
 }

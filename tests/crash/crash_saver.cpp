@@ -2,6 +2,8 @@
 //   crash_saver save TABLE MARKS LOG FIRST LAST   saves versions FIRST..LAST of the table; around
 //       each save appends "begin V SIZE" and "done V SIZE" to MARKS (flushed), SIZE being the
 //       write log's size at that moment
+//   crash_saver overwrite TABLE MARKS LOG FIRST LAST   the same, but each version overwrites the
+//       table in place, unflushed: the control that shows the replay catches an unsafe save
 //   crash_saver check TABLE   prints the one version the table holds whole, or why it holds none
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +34,25 @@ bool SaveVersion(const std::u16string& table, uint32_t version) {
     return saved;
 }
 
+// The table's bytes as a save writes them (the mark, the strings joined by CR LF), written over
+// the old ones in place and never flushed.
+bool OverwriteVersion(const char* table, uint32_t version) {
+    std::u16string text = u"\uFEFF";
+    for (uint32_t i = 0; i < crash::CountOfVersion(version); ++i) {
+        if (i > 0) text += u"\r\n";
+        text += crash::StringOfVersion(version, i);
+    }
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    const int fd = open(table, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return close(fd) == 0 && written;
+}
+
 bool AppendMark(int marks, const char* what, uint32_t version, const char* log) {
     struct stat st;
     if (stat(log, &st) != 0) return false;
@@ -41,7 +62,8 @@ bool AppendMark(int marks, const char* what, uint32_t version, const char* log) 
            fsync(marks) == 0;
 }
 
-int Save(const char* table, const char* marksPath, const char* log, uint32_t first, uint32_t last) {
+int Save(const char* table, const char* marksPath, const char* log, uint32_t first, uint32_t last,
+         bool inPlace) {
     const int marks = open(marksPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (marks < 0) {
         std::perror("crash_saver: marks");
@@ -49,7 +71,7 @@ int Save(const char* table, const char* marksPath, const char* log, uint32_t fir
     }
     for (uint32_t version = first; version <= last; ++version) {
         if (!AppendMark(marks, "begin", version, log)) return 1;
-        if (!SaveVersion(Widen(table), version)) {
+        if (!(inPlace ? OverwriteVersion(table, version) : SaveVersion(Widen(table), version))) {
             std::fprintf(stderr, "crash_saver: saving version %u failed\n", version);
             return 1;
         }
@@ -105,13 +127,13 @@ int Check(const char* table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::strcmp(argv[1], "save") == 0) {
+    if (argc == 7 && (std::strcmp(argv[1], "save") == 0 || std::strcmp(argv[1], "overwrite") == 0)) {
         return Save(argv[2], argv[3], argv[4], std::strtoul(argv[5], nullptr, 10),
-                    std::strtoul(argv[6], nullptr, 10));
+                    std::strtoul(argv[6], nullptr, 10), argv[1][0] == 'o');
     }
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
     std::fprintf(stderr,
-                 "usage: crash_saver save TABLE MARKS LOG FIRST LAST\n"
+                 "usage: crash_saver save|overwrite TABLE MARKS LOG FIRST LAST\n"
                  "       crash_saver check TABLE\n");
     return 2;
 }
