@@ -47,9 +47,12 @@ bool OverwriteVersion(const char* table, uint32_t version) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
-    const int fd = open(table, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Not truncated first: ext4 would then start writing the data out on close by itself.
+    const int fd = open(table, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written = pwrite(fd, bytes.data(), bytes.size(), 0) ==
+                             static_cast<ssize_t>(bytes.size()) &&
+                         ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     return close(fd) == 0 && written;
 }
 
