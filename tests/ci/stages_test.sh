@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/test with Wine out of reach: under CI the Windows stage fails the run in one line,
-# elsewhere it is skipped and the summary says why; an unknown stage is a usage error.
+# scripts/test with Wine and FUSE out of reach: under CI the Windows and the crash stages fail
+# the run in one line, elsewhere they are skipped and the summary says why; an unknown stage is
+# a usage error.
 # Usage: stages_test.sh SOURCE_DIR WORK_DIR
 set -u
 source_dir=$1
@@ -8,12 +9,12 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work/path" "$work/fake"
 
-# Every command on PATH but Wine's.
+# Every command on PATH but Wine's and FUSE's.
 IFS=: read -r -a directories <<<"$PATH"
 for directory in "${directories[@]}"; do
     for program in "$directory"/*; do
         name=${program##*/}
-        case $name in wine | wine64 | wineboot | wineserver | wine-stable) continue ;; esac
+        case $name in wine | wine64 | wineboot | wineserver | wine-stable | fusermount3) continue ;; esac
         [ -e "$work/path/$name" ] || ln -s "$program" "$work/path/$name" 2>/dev/null
     done
 done
@@ -40,6 +41,18 @@ CI=true PATH="$hidden_path" bash "$source_dir/scripts/test" windows >"$work/ci.o
 expect "under CI" 1 "^== windows: FAILED +wine not found on PATH \(under CI no stage may be skipped\)$" \
     "$work/ci.out" "$status"
 expect "under CI, summary" 1 "^   windows +FAILED" "$work/ci.out" "$status"
+
+# The crash stage needs root before it looks for commands: either reason fails it under CI.
+status=0
+env -u CI PATH="$hidden_path" bash "$source_dir/scripts/test" crash >"$work/crash-local.out" 2>&1 || status=$?
+expect "crash outside CI" 0 "^   crash +skipped +(fusermount3 not found on PATH|needs root .*)$" \
+    "$work/crash-local.out" "$status"
+
+status=0
+CI=true PATH="$hidden_path" bash "$source_dir/scripts/test" crash >"$work/crash-ci.out" 2>&1 || status=$?
+expect "crash under CI" 1 \
+    "^== crash: FAILED +(fusermount3 not found on PATH|needs root .*) \(under CI no stage may be skipped\)$" \
+    "$work/crash-ci.out" "$status"
 
 status=0
 bash "$source_dir/scripts/test" no-such-stage >"$work/usage.out" 2>&1 || status=$?

@@ -23,8 +23,8 @@ std::u16string Widen(const char* s) { return std::u16string(s, s + std::strlen(s
 
 bool SaveVersion(const std::u16string& table, uint32_t version) {
     CStringList list;
-    for (uint32_t i = 0; i < crash::CountOfVersion(version); ++i) {
-        list.Insert(new CFixedString(crash::StringOfVersion(version, i).c_str()), POSITION_END);
+    for (uint32_t i = 0; i < crash::CountVersionStrings(version); ++i) {
+        list.Insert(new CFixedString(crash::ComposeVersionString(version, i).c_str()), POSITION_END);
     }
     CStringLoader* loader = CStringLoader::CreateStringLoader(table.c_str());
     if (loader == nullptr) return false;
@@ -38,9 +38,9 @@ bool SaveVersion(const std::u16string& table, uint32_t version) {
 // the old ones in place and never flushed.
 bool OverwriteVersion(const char* table, uint32_t version) {
     std::u16string text = u"\uFEFF";
-    for (uint32_t i = 0; i < crash::CountOfVersion(version); ++i) {
+    for (uint32_t i = 0; i < crash::CountVersionStrings(version); ++i) {
         if (i > 0) text += u"\r\n";
-        text += crash::StringOfVersion(version, i);
+        text += crash::ComposeVersionString(version, i);
     }
     std::string bytes;
     for (char16_t unit : text) {
@@ -109,13 +109,13 @@ int Check(const char* table) {
         version = version * 10 + static_cast<uint32_t>(*p - u'0');
     }
     int status = 0;
-    if (count != crash::CountOfVersion(version)) {
+    if (count != crash::CountVersionStrings(version)) {
         std::printf("truncated or mixed: %u strings, version %u has %u\n", count, version,
-                    crash::CountOfVersion(version));
+                    crash::CountVersionStrings(version));
         status = 1;
     } else {
         for (uint32_t i = 0; i < count; ++i) {
-            if (std::u16string(loader->GetAt(i)) != crash::StringOfVersion(version, i)) {
+            if (std::u16string(loader->GetAt(i)) != crash::ComposeVersionString(version, i)) {
                 std::printf("mixed: string %u is not version %u's\n", i, version);
                 status = 1;
                 break;

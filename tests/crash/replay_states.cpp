@@ -2,9 +2,9 @@
 // recorded. A state is the image after every write before one flush, plus (for its variants) a
 // random subset of the writes between that flush and the next, applied in a random order, as a
 // disk that reorders its cache may leave them. A disk keeps only its blocks whole, so a write
-// is cut into pieces at block boundaries and the pieces are what is lost or reordered. Each state carries the oldest and the newest
-// version the table may hold in it: the last save reported done before the state's writes ended,
-// and the last save begun before its last write.
+// is cut into pieces at block boundaries and the pieces are what is lost or reordered. Each
+// state carries the oldest and the newest version the table may hold in it: the last save
+// reported done before the state's writes ended, and the last save begun before its last write.
 //   crash_replay plan LOG MARKS STATES SEED     prints "ID OLDEST NEWEST" for about STATES states
 //   crash_replay apply LOG SEED ID IMAGE         applies state ID's writes onto IMAGE, a copy of
 //                                                the image the log started from
@@ -92,10 +92,12 @@ bool ReadMarks(const char* path, std::vector<SMark>& marks) {
 }
 
 // The newest version whose mark of the kind asked is at or before the position.
-uint32_t LastMarked(const std::vector<SMark>& marks, bool done, uint64_t position) {
+uint32_t FindLastMarked(const std::vector<SMark>& marks, bool done, uint64_t position) {
     uint32_t version = 0;
     for (const SMark& mark : marks) {
-        if (mark.bDone == done && mark.nSize <= position) version = std::max(version, mark.nVersion);
+        if (mark.bDone == done && mark.nSize <= position) {
+            version = std::max(version, mark.nVersion);
+        }
     }
     return version;
 }
@@ -103,7 +105,7 @@ uint32_t LastMarked(const std::vector<SMark>& marks, bool done, uint64_t positio
 uint64_t Draw(std::mt19937_64& random, uint64_t bound) { return random() % bound; }
 
 // Variant V of the writes of one epoch: which of them reach the disk, in which order.
-std::vector<uint32_t> VariantOf(uint64_t seed, size_t epoch, uint32_t variant, size_t count) {
+std::vector<uint32_t> ChooseVariant(uint64_t seed, size_t epoch, uint32_t variant, size_t count) {
     std::mt19937_64 random(seed * 0x9E3779B97F4A7C15ull + epoch * 1000003u + variant);
     // Out of 64: from a few pieces to nearly all.
     static const uint64_t kKept[] = {1, 8, 16, 32, 48, 56, 63};
@@ -118,29 +120,30 @@ std::vector<uint32_t> VariantOf(uint64_t seed, size_t epoch, uint32_t variant, s
 
 // What a variant leaves in each block it touches: the pieces applied there, in their order.
 // Two variants with the same key leave the same image.
-std::map<uint64_t, std::vector<uint32_t>> KeyOf(const std::vector<SWrite>& writes,
-                                                const std::vector<uint32_t>& chosen) {
-    std::map<uint64_t, std::vector<uint32_t>> key;
+typedef std::map<uint64_t, std::vector<uint32_t>> VariantKey;
+
+VariantKey ComputeVariantKey(const std::vector<SWrite>& writes, const std::vector<uint32_t>& chosen) {
+    VariantKey key;
     for (uint32_t i : chosen) key[writes[i].nOffset / kBlock].push_back(i);
     return key;
 }
 
 // The first write at or after epoch k: the state before it lasts until then.
-uint64_t EndOfState(const SLog& log, size_t epoch) {
+uint64_t FindStateEnd(const SLog& log, size_t epoch) {
     for (size_t k = epoch; k < log.aEpochs.size(); ++k) {
         if (!log.aEpochs[k].empty()) return log.aEpochs[k].front().nMark;
     }
     return log.nSize;
 }
 
-uint64_t LastWriteBefore(const SLog& log, size_t epoch) {
+uint64_t FindLastWriteBefore(const SLog& log, size_t epoch) {
     for (size_t k = epoch; k-- > 0;) {
         if (!log.aEpochs[k].empty()) return log.aEpochs[k].back().nMark;
     }
     return 0;
 }
 
-int Plan(const char* logPath, const char* marksPath, uint32_t target, uint64_t seed) {
+int PlanStates(const char* logPath, const char* marksPath, uint32_t target, uint64_t seed) {
     SLog log;
     std::vector<SMark> marks;
     if (!ReadLog(logPath, log) || !ReadMarks(marksPath, marks)) {
@@ -154,15 +157,15 @@ int Plan(const char* logPath, const char* marksPath, uint32_t target, uint64_t s
         if (log.aEpochs[k].size() >= 2) reordered.push_back(k);
     }
     for (size_t k : flushes) {
-        std::printf("%zu-0 %u %u\n", k, LastMarked(marks, true, EndOfState(log, k)),
-                    LastMarked(marks, false, LastWriteBefore(log, k)));
+        std::printf("%zu-0 %u %u\n", k, FindLastMarked(marks, true, FindStateEnd(log, k)),
+                    FindLastMarked(marks, false, FindLastWriteBefore(log, k)));
     }
     // Then variants, one epoch after another in turn, until enough or none has a new one left.
     struct SEpoch {
         size_t nEpoch;
         uint32_t nVariant = 0;
         bool bExhausted = false;
-        std::set<std::map<uint64_t, std::vector<uint32_t>>> aSeen;
+        std::set<VariantKey> aSeen;
     };
     std::vector<SEpoch> epochs;
     for (size_t k : reordered) {
@@ -170,7 +173,7 @@ int Plan(const char* logPath, const char* marksPath, uint32_t target, uint64_t s
         epoch.nEpoch = k;
         std::vector<uint32_t> whole(log.aEpochs[k].size());
         for (uint32_t i = 0; i < whole.size(); ++i) whole[i] = i;
-        epoch.aSeen.insert(KeyOf(log.aEpochs[k], whole));  // the next flush's state
+        epoch.aSeen.insert(ComputeVariantKey(log.aEpochs[k], whole));  // the next flush's state
         epochs.push_back(std::move(epoch));
     }
     size_t count = flushes.size();
@@ -186,13 +189,16 @@ int Plan(const char* logPath, const char* marksPath, uint32_t target, uint64_t s
                     break;
                 }
                 const uint32_t variant = ++epoch.nVariant;
-                const std::vector<uint32_t> chosen = VariantOf(seed, epoch.nEpoch, variant, writes.size());
-                if (chosen.empty() || !epoch.aSeen.insert(KeyOf(writes, chosen)).second) continue;
-                uint64_t last = LastWriteBefore(log, epoch.nEpoch);
+                const std::vector<uint32_t> chosen =
+                    ChooseVariant(seed, epoch.nEpoch, variant, writes.size());
+                if (chosen.empty() || !epoch.aSeen.insert(ComputeVariantKey(writes, chosen)).second) {
+                    continue;
+                }
+                uint64_t last = FindLastWriteBefore(log, epoch.nEpoch);
                 for (uint32_t i : chosen) last = std::max(last, writes[i].nMark);
                 std::printf("%zu-%u %u %u\n", epoch.nEpoch, variant,
-                            LastMarked(marks, true, EndOfState(log, epoch.nEpoch)),
-                            LastMarked(marks, false, last));
+                            FindLastMarked(marks, true, FindStateEnd(log, epoch.nEpoch)),
+                            FindLastMarked(marks, false, last));
                 ++count;
                 any = true;
                 break;
@@ -202,7 +208,7 @@ int Plan(const char* logPath, const char* marksPath, uint32_t target, uint64_t s
     return 0;
 }
 
-int Apply(const char* logPath, uint64_t seed, const char* id, const char* imagePath) {
+int ApplyState(const char* logPath, uint64_t seed, const char* id, const char* imagePath) {
     SLog log;
     if (!ReadLog(logPath, log)) return 1;
     char* end = nullptr;
@@ -217,7 +223,7 @@ int Apply(const char* logPath, uint64_t seed, const char* id, const char* imageP
         for (const SWrite& write : log.aEpochs[k]) writes.push_back(&write);
     }
     if (variant > 0) {
-        for (uint32_t i : VariantOf(seed, epoch, variant, log.aEpochs[epoch].size())) {
+        for (uint32_t i : ChooseVariant(seed, epoch, variant, log.aEpochs[epoch].size())) {
             writes.push_back(&log.aEpochs[epoch][i]);
         }
     }
@@ -242,11 +248,11 @@ int Apply(const char* logPath, uint64_t seed, const char* id, const char* imageP
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "plan") == 0) {
-        return Plan(argv[2], argv[3], static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)),
+        return PlanStates(argv[2], argv[3], static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)),
                     std::strtoull(argv[5], nullptr, 10));
     }
     if (argc == 6 && std::strcmp(argv[1], "apply") == 0) {
-        return Apply(argv[2], std::strtoull(argv[3], nullptr, 10), argv[4], argv[5]);
+        return ApplyState(argv[2], std::strtoull(argv[3], nullptr, 10), argv[4], argv[5]);
     }
     std::fprintf(stderr,
                  "usage: crash_replay plan LOG MARKS STATES SEED\n"

@@ -2,9 +2,9 @@
 
 namespace crash {
 
-uint32_t CountOfVersion(uint32_t version) { return 30000 + 1009 * version; }
+uint32_t CountVersionStrings(uint32_t version) { return 30000 + 1009 * version; }
 
-std::u16string StringOfVersion(uint32_t version, uint32_t index) {
+std::u16string ComposeVersionString(uint32_t version, uint32_t index) {
     const std::string head = "v" + std::to_string(version) + "." + std::to_string(index) + ".";
     std::u16string text(head.begin(), head.end());
     // A filler of 16 to 47 letters that differs by version and index.

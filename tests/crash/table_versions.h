@@ -7,7 +7,7 @@
 
 namespace crash {
 
-uint32_t CountOfVersion(uint32_t version);
-std::u16string StringOfVersion(uint32_t version, uint32_t index);
+uint32_t CountVersionStrings(uint32_t version);
+std::u16string ComposeVersionString(uint32_t version, uint32_t index);
 
 }  // namespace crash
