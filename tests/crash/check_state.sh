@@ -22,9 +22,10 @@ bad() {
 }
 
 mkdir -p "$dir"
-cp --sparse=always "$CRASH_WORK/base.img" "$image" \
-    && "$CRASH_BIN/crash_replay" apply "$CRASH_WORK/writes.log" "$CRASH_SEED" "$id" "$image" \
-    || bad "cannot rebuild the image"
+if ! cp --sparse=always "$CRASH_WORK/base.img" "$image" \
+    || ! "$CRASH_BIN/crash_replay" apply "$CRASH_WORK/writes.log" "$CRASH_SEED" "$id" "$image"; then
+    bad "cannot rebuild the image"
+fi
 
 # Each file system recovers its journal its own way before its check can look at it.
 : >"$report"
