@@ -67,7 +67,7 @@ bool ReadLog(const char* path, SLog& log) {
             AppendPieces({mark, header.nOffset, header.nLength, position}, log.aEpochs.back());
             position += header.nLength;
             in.seekg(static_cast<std::streamoff>(position));
-        } else {
+        } else if (header.nKind == static_cast<uint32_t>(crash::ERecordKind::kFsync)) {
             log.aEpochs.emplace_back();
         }
     }

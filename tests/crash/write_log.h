@@ -10,7 +10,7 @@ namespace crash {
 enum class ERecordKind : uint32_t {
     kWrite = 1,
     kFsync = 2,  // the device's cache flush: every earlier write is durable
-    kFlush = 3,  // a close of the image; taken as a barrier too
+    kFlush = 3,  // a close of the image: logged, but it makes nothing durable
 };
 
 struct SRecordHeader {
