@@ -22,7 +22,7 @@ namespace {
 // More problems than this are summed up in one line.
 constexpr size_t kMaxReported = 20;
 
-void Report(const std::string& subject, const Problems& problems) {
+void ReportProblems(const std::string& subject, const Problems& problems) {
     for (size_t i = 0; i < problems.size() && i < kMaxReported; ++i)
         ReportError(problems[i].line != 0 ? subject + ":" + std::to_string(problems[i].line) : subject,
                     problems[i].reason);
@@ -47,8 +47,8 @@ bool ReadReporting(const std::string& inputName, const Reader& read) {
         problems.push_back({0, "out of memory"});
         done = false;
     }
-    Report(inputName, notes);
-    Report(inputName, problems);
+    ReportProblems(inputName, notes);
+    ReportProblems(inputName, problems);
     return done;
 }
 
@@ -102,7 +102,7 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
     } catch (const std::bad_alloc&) {
         problems.push_back({0, "out of memory"});
     }
-    Report(file, problems);
+    ReportProblems(file, problems);
     const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
     ReportError(outputName, "nothing written: " +
                                 (string.empty() ? format + " cannot hold the table"
