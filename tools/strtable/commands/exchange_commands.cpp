@@ -120,6 +120,10 @@ bool ReadFormat(const std::string& format, const std::string& inputName, const s
     });
 }
 
+bool ReadJsonInput(const std::string& inputName, const std::string& bytes, const StringTaker& take) {
+    return ReadReporting(inputName, [&](Problems* pProblems, Problems*) { return ReadJson(bytes, take, pProblems); });
+}
+
 bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings) {
     return ReadReporting(path, [&](Problems* pProblems, Problems* pNotes) {
         return ReadPoFile(path, refuseFuzzy, pStrings, pProblems, pNotes);

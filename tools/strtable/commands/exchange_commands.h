@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "exchange/json_format.h"
 #include "table/table.h"
 
 namespace strtable {
@@ -24,6 +25,9 @@ bool FormatTable(const std::string& format, const std::string& file, const std::
 // line. Notes (fuzzy entries taken) are reported either way.
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
                 bool refuseFuzzy, Strings* pStrings);
+
+// The same for JSON, each string handed to take as it is read.
+bool ReadJsonInput(const std::string& inputName, const std::string& bytes, const StringTaker& take);
 
 // The same for a PO file that is a regular file at path: the library reads it there.
 bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);

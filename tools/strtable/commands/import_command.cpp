@@ -118,6 +118,24 @@ int RunImport(const ImportOptions& options) {
         ReportError(options.file, "nothing written: " + inputName + " refused");
         return kFailed;
     }
+    if (options.format == "json") {
+        // Each string goes straight into the table: no list of them is held beside it.
+        Table table;
+        if (!table.Create(options.file, &reason)) {
+            ReportError(options.file, reason);
+            return kFailed;
+        }
+        if (!ReadJsonInput(inputName, input, [&table](UnitsView text) { return table.Append(text); })) {
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        std::string().swap(input);
+        if (table.Count() == 0) {
+            ReportError(options.file, "nothing written: " + inputName + " holds no strings");
+            return kFailed;
+        }
+        return SaveOrReport(&table) ? kSuccess : kFailed;
+    }
     if (options.format != "lines") {
         Strings strings;
         if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {

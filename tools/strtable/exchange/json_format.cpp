@@ -117,23 +117,20 @@ std::string ParseErrorReason(const std::string& what) {
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range.406
 
 // The parser has checked the UTF-8: the units are counted first, so the string is allocated once.
-void ValidUtf8ToUnits(const std::string& utf8, Units* pUnits) {
+// True when it may hold what RoundTripProblem objects to (an ASCII space, tab, CR, LF or zero,
+// or nothing): most strings need no closer look.
+bool ValidUtf8ToUnits(const std::string& utf8, Units* pUnits) {
     size_t count = 0;
+    bool suspect = utf8.empty();
     for (const char c : utf8) {
         const unsigned char byte = static_cast<unsigned char>(c);
         count += (byte & 0xC0) != 0x80;
         count += byte >= 0xF0;  // a pair of surrogates
+        suspect = suspect || byte <= 0x20;
     }
     pUnits->resize(count);
     utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), &(*pUnits)[0]);
-}
-
-// Most strings hold nothing RoundTripProblem can object to: a quick look first.
-bool MayNotRoundTrip(const Units& units) {
-    if (units.empty()) return true;
-    for (const SLWCHAR unit : units)
-        if (unit <= 0x20 && (unit == 0 || IsSeparator(unit))) return true;
-    return false;
+    return suspect;
 }
 
 const char* Article(const char* typeName) { return std::strchr("aeiou", typeName[0]) != nullptr ? "an " : "a "; }
@@ -141,8 +138,8 @@ const char* Article(const char* typeName) { return std::strchr("aeiou", typeName
 // The events of nlohmann's SAX parser, taken straight into the strings: no document is built.
 class ArrayOfStrings {
 public:
-    ArrayOfStrings(const std::string& text, bool marked, Strings* pStrings, Problems* pProblems)
-        : m_text(text), m_marked(marked), m_pStrings(pStrings), m_pProblems(pProblems) {}
+    ArrayOfStrings(const std::string& text, bool marked, const StringTaker& take, Problems* pProblems)
+        : m_text(text), m_marked(marked), m_take(take), m_pProblems(pProblems) {}
 
     bool null() { return Scalar("null"); }
     bool boolean(bool) { return Scalar("boolean"); }
@@ -152,15 +149,14 @@ public:
     bool binary(nlohmann::json::binary_t&) { return Scalar("binary"); }
     bool string(std::string& utf8) {
         if (m_depth != 1) return Scalar("string");
-        m_pStrings->emplace_back();
-        Units& units = m_pStrings->back();
-        ValidUtf8ToUnits(utf8, &units);
+        Units& units = m_units;
+        const bool suspect = ValidUtf8ToUnits(utf8, &units);
         if (m_marked) units = UnmarkLoneSurrogates(units);
-        if (MayNotRoundTrip(units)) {
+        if (suspect || units.empty()) {
             const std::string problem = RoundTripProblem(units);
-            if (!problem.empty()) m_pProblems->push_back({0, Where(m_pStrings->size() - 1) + problem});
+            if (!problem.empty()) m_pProblems->push_back({0, Where() + problem});
         }
-        return true;
+        return Take(units);
     }
     bool start_object(size_t) { return Open("object"); }
     bool key(std::string&) { return true; }
@@ -179,15 +175,22 @@ public:
     }
 
 private:
-    std::string Where() const { return Where(m_pStrings->size()); }
-    static std::string Where(size_t element) { return "element " + std::to_string(element) + " "; }
+    std::string Where() const { return "element " + std::to_string(m_count) + " "; }
+
+    // False, ending the reading, when the taker cannot take the string.
+    bool Take(UnitsView text) {
+        ++m_count;
+        if (m_take(text)) return true;
+        m_pProblems->push_back({0, "out of memory"});
+        return false;
+    }
 
     // A value that is not an element's string; the top one ends the reading.
     bool Scalar(const char* typeName) {
         if (m_depth == 0) return NotAnArray(typeName);
         if (m_depth == 1) {
             m_pProblems->push_back({0, Where() + "is " + Article(typeName) + typeName + ", not a string"});
-            m_pStrings->emplace_back();
+            return Take(UnitsView());
         }
         return true;
     }
@@ -208,7 +211,9 @@ private:
 
     const std::string& m_text;
     bool m_marked;
-    Strings* m_pStrings;
+    const StringTaker& m_take;
+    size_t m_count = 0;  // elements so far
+    Units m_units;       // the one being read
     Problems* m_pProblems;
     int m_depth = 0;
 };
@@ -233,15 +238,22 @@ std::string WriteJson(const std::vector<UnitsView>& strings) {
 
 bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
     pStrings->clear();
+    return ReadJson(bytes, [pStrings](UnitsView text) {
+        pStrings->emplace_back(text);
+        return true;
+    }, pProblems);
+}
+
+bool ReadJson(const std::string& bytes, const StringTaker& take, Problems* pProblems) {
     // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
     const size_t zero = bytes.find('\0');
     const bool marked = NeedsMarks(bytes);
     const std::string marks = marked ? MarkLoneSurrogates(bytes.substr(0, zero)) : std::string();
     const std::string& text = marked ? marks : bytes;
     const size_t end = marked ? text.size() : std::min(zero, bytes.size());
-    ArrayOfStrings events(text, marked, pStrings, pProblems);
+    ArrayOfStrings events(text, marked, take, pProblems);
     try {
-        if (!nlohmann::json::sax_parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), &events))
+        if (!nlohmann::json::sax_parse(text.data(), text.data() + end, &events))
             return false;
     } catch (const nlohmann::json::exception& error) {
         pProblems->push_back({0, ParseErrorReason(error.what())});

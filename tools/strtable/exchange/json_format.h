@@ -2,6 +2,7 @@
 #ifndef STRTABLE_JSON_FORMAT_H
 #define STRTABLE_JSON_FORMAT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ std::string WriteJson(const std::vector<UnitsView>& strings);
 // The strings of a JSON array; false with the problems when it is not one, or when an element
 // is not text a table can hold. Escaped lone surrogates are read as the units they name.
 bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems);
+// The same, each string handed to take as it is read (an element that is no string as an empty
+// one); take returns false when it cannot take it, which ends the reading.
+typedef std::function<bool(UnitsView)> StringTaker;
+bool ReadJson(const std::string& bytes, const StringTaker& take, Problems* pProblems);
 
 }  // namespace strtable
 
