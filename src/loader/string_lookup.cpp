@@ -139,6 +139,31 @@ public:
         if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
     }
 
+    // The next shortest: another list's index was read last, and this one's is held and serves.
+    // It becomes the current one.
+    const SLWCHAR* const* SwitchTo(const CStringList* pList, uint32_t index) {
+        if (m_nHeld == 0 || pList == nullptr || list_generation::Any() != m_nChecked) return nullptr;
+        size_t nSlot = HomeOf(pList);
+        while (m_aSlots[nSlot].m_pList != pList) {
+            if (m_aSlots[nSlot].m_pList == nullptr) return nullptr;
+            nSlot = (nSlot + 1) & (kSlots - 1);
+        }
+        const SIndex& held = m_aSlots[nSlot];
+        const uint32_t nReach = held.m_nStrings < pList->m_nCount ? held.m_nStrings : pList->m_nCount;
+        if (index >= nReach) return nullptr;
+        StampCurrent();
+        m_pCurrentList = pList;
+        m_ppCurrent = held.m_ppStrings;
+        m_nCurrentStrings = nReach;
+        m_nCurrentSlot = nSlot + 1;
+        return held.m_ppStrings;
+    }
+
+    // The index read until now was read until now: its clock moves on as another takes over.
+    void StampCurrent() {
+        if (m_nCurrentSlot != 0) m_aSlots[m_nCurrentSlot - 1].m_nLastUse = ++m_nClock;
+    }
+
     const SLWCHAR* StringAt(const CStringList& list, uint32_t index);
     void FreeAll();
     uint32_t Builds() const { return m_nBuilds; }
@@ -148,7 +173,6 @@ private:
     SIndex* Find(const CStringList* pList);
     void Erase(size_t nSlot);
     void MakeCurrent(SIndex& index);
-    void StampCurrent();
     void EraseLeastRecent();
     const SLWCHAR* const* IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index, uint32_t nStrings);
 
@@ -157,6 +181,7 @@ private:
     const SLWCHAR* const* m_ppCurrent;
     uint32_t m_nCurrentStrings;
     uint64_t m_nChecked;  // the process-wide count at which every held index was true
+    size_t m_nCurrentSlot;  // the current index's slot plus one; 0: none
 
     size_t m_nHeld;      // indexes held
     uint64_t m_nClock;   // counts the thread's turns between lists
@@ -211,10 +236,11 @@ SIndex* CThreadState::Find(const CStringList* pList) {
 // Frees the slot's index and closes the gap, so that every probe still ends at a free slot.
 void CThreadState::Erase(size_t nSlot) {
     SIndex& erased = m_aSlots[nSlot];
-    if (erased.m_pList == m_pCurrentList) {
+    if (m_nCurrentSlot == nSlot + 1) {
         m_pCurrentList = nullptr;
         m_ppCurrent = nullptr;
         m_nCurrentStrings = 0;
+        m_nCurrentSlot = 0;
     }
     delete[] erased.m_ppStrings;
     --m_nHeld;
@@ -225,6 +251,7 @@ void CThreadState::Erase(size_t nSlot) {
         const size_t nHome = HomeOf(m_aSlots[nNext].m_pList);
         if (((nNext - nHome) & (kSlots - 1)) >= ((nNext - nHole) & (kSlots - 1))) {
             m_aSlots[nHole] = m_aSlots[nNext];
+            if (m_nCurrentSlot == nNext + 1) m_nCurrentSlot = nHole + 1;
             nHole = nNext;
         }
     }
@@ -248,21 +275,14 @@ void CThreadState::ReleaseStale() {
     m_nChecked = nAny;
 }
 
-// The list read until now was read until now: its clock moves on before another takes its place.
-void CThreadState::StampCurrent() {
-    if (m_pCurrentList == nullptr) return;
-    if (SIndex* pCurrent = Find(m_pCurrentList)) pCurrent->m_nLastUse = ++m_nClock;
-}
-
 void CThreadState::MakeCurrent(SIndex& index) {
-    if (m_pCurrentList != index.m_pList) {
-        StampCurrent();
-        index.m_nLastUse = ++m_nClock;
-    }
+    const size_t nSlot = static_cast<size_t>(&index - m_aSlots);
+    if (m_nCurrentSlot != nSlot + 1) StampCurrent();
     m_pCurrentList = index.m_pList;
     m_ppCurrent = index.m_ppStrings;
     // The walk from the first element stops at m_nCount steps as well.
     m_nCurrentStrings = index.m_nStrings < index.m_pList->m_nCount ? index.m_nStrings : index.m_pList->m_nCount;
+    m_nCurrentSlot = nSlot + 1;
 }
 
 void CThreadState::EraseLeastRecent() {
@@ -317,7 +337,6 @@ const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint6
     pIndex->m_nGeneration = nGeneration;
     pIndex->m_ppStrings = ppStrings;
     pIndex->m_nStrings = nStrings;
-    if (m_pCurrentList == &list) m_pCurrentList = nullptr;  // its array changed: set anew
     MakeCurrent(*pIndex);
     return ppStrings;
 }
@@ -379,12 +398,18 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
     return StringOf(*position);
 }
 
-// Everything but the current index's hit, out of line so that GetAt stays a few instructions.
-[[gnu::noinline]] const SLWCHAR* SlowStringAt(const CStringList* pList, uint32_t index) {
+// Everything but the held indexes' hits, out of line so that GetAt stays a few instructions.
+[[gnu::noinline]] const SLWCHAR* SlowerStringAt(const CStringList* pList, uint32_t index) {
     CThreadState* const pState = StateOfThisThread();
     if (pList == nullptr) return nullptr;
     if (pState == nullptr) return WalkTo(*pList, index);
     return pState->StringAt(*pList, index);
+}
+
+// A host reading several lists in turn comes here on most reads: kept short.
+[[gnu::noinline]] const SLWCHAR* SlowStringAt(const CStringList* pList, uint32_t index) {
+    if (const SLWCHAR* const* ppStrings = t_pState->SwitchTo(pList, index)) return ppStrings[index];
+    return SlowerStringAt(pList, index);
 }
 
 }  // namespace
