@@ -72,6 +72,7 @@ struct SIndex {
     uint64_t m_nGeneration;
     uint64_t m_nLastUse;  // the thread's clock when it last turned to this list or away from it
     uint32_t m_nStrings;
+    uint32_t m_nReach;  // m_nStrings, or the list's m_nCount when it was last made current if lower
 };
 
 // A few, so that a host reading two or three loaders side by side in order keeps its place in
@@ -139,22 +140,16 @@ public:
         if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
     }
 
-    // The next shortest: another list's index was read last, and this one's is held and serves.
-    // It becomes the current one.
+    // The next shortest: another list's index was read last, and this one's, in its home slot,
+    // serves. It becomes the current one. An index elsewhere in the table is found out of line.
     const SLWCHAR* const* SwitchTo(const CStringList* pList, uint32_t index) {
-        if (m_nHeld == 0 || pList == nullptr || list_generation::Any() != m_nChecked) return nullptr;
-        size_t nSlot = HomeOf(pList);
-        while (m_aSlots[nSlot].m_pList != pList) {
-            if (m_aSlots[nSlot].m_pList == nullptr) return nullptr;
-            nSlot = (nSlot + 1) & (kSlots - 1);
-        }
-        const SIndex& held = m_aSlots[nSlot];
-        const uint32_t nReach = held.m_nStrings < pList->m_nCount ? held.m_nStrings : pList->m_nCount;
-        if (index >= nReach) return nullptr;
+        const size_t nSlot = HomeOf(pList);
+        SIndex& held = m_aSlots[nSlot];
+        if (held.m_pList != pList || index >= held.m_nReach || list_generation::Any() != m_nChecked) return nullptr;
         StampCurrent();
         m_pCurrentList = pList;
         m_ppCurrent = held.m_ppStrings;
-        m_nCurrentStrings = nReach;
+        m_nCurrentStrings = held.m_nReach;
         m_nCurrentSlot = nSlot + 1;
         return held.m_ppStrings;
     }
@@ -281,7 +276,8 @@ void CThreadState::MakeCurrent(SIndex& index) {
     m_pCurrentList = index.m_pList;
     m_ppCurrent = index.m_ppStrings;
     // The walk from the first element stops at m_nCount steps as well.
-    m_nCurrentStrings = index.m_nStrings < index.m_pList->m_nCount ? index.m_nStrings : index.m_pList->m_nCount;
+    index.m_nReach = index.m_nStrings < index.m_pList->m_nCount ? index.m_nStrings : index.m_pList->m_nCount;
+    m_nCurrentStrings = index.m_nReach;
     m_nCurrentSlot = nSlot + 1;
 }
 
@@ -399,18 +395,13 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 }
 
 // Everything but the held indexes' hits, out of line so that GetAt stays a few instructions.
-[[gnu::noinline]] const SLWCHAR* SlowerStringAt(const CStringList* pList, uint32_t index) {
+[[gnu::noinline]] const SLWCHAR* SlowStringAt(const CStringList* pList, uint32_t index) {
     CThreadState* const pState = StateOfThisThread();
     if (pList == nullptr) return nullptr;
     if (pState == nullptr) return WalkTo(*pList, index);
     return pState->StringAt(*pList, index);
 }
 
-// A host reading several lists in turn comes here on most reads: kept short.
-[[gnu::noinline]] const SLWCHAR* SlowStringAt(const CStringList* pList, uint32_t index) {
-    if (const SLWCHAR* const* ppStrings = t_pState->SwitchTo(pList, index)) return ppStrings[index];
-    return SlowerStringAt(pList, index);
-}
 
 }  // namespace
 
@@ -425,7 +416,9 @@ using namespace stringloader;
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CStringList* const pList = m_pStringList;
     // A null list matches only a thread with no current index, whose length is zero.
-    const CThreadState& state = *t_pState;
+    CThreadState& state = *t_pState;
     if (state.Serves(pList, index)) return state.CurrentAt(index);
+    // A host turning between lists: the one read now has its index in its home slot, mostly.
+    if (const SLWCHAR* const* ppStrings = state.SwitchTo(pList, index)) return ppStrings[index];
     return SlowStringAt(pList, index);
 }
