@@ -23,11 +23,11 @@
 // frees), so an element's string pointer stays what it was, and a read is one memory access
 // where it would otherwise be two.
 //
-// The thread's block is reached through one thread-local pointer, so that GetAt's hot path is a
-// few loads: the pointer, the index read last (first in the block), the process-wide count of
-// changes. Until the thread's first read the pointer holds an empty block shared by every
-// thread and never written; once the thread ends, another such block, which makes later reads
-// walk without remembering.
+// The thread's block is reached through one pointer in the thread's slot (platform/thread_slot.h),
+// so that GetAt's hot path is a few loads: the slot, the index read last (first in the block),
+// the process-wide count of changes. Until the thread's first read an empty block shared by
+// every thread and never written stands in; once the thread ends, another such block, which
+// makes later reads walk without remembering.
 //
 // Reads share nothing with other threads, so they take no lock, and a loader handed to another
 // thread is learnt there from scratch. Changes made through a host's own copy of the container
@@ -43,6 +43,7 @@
 #include "StringLoader.h"
 #include "memory/allocation.h"
 #include "platform/memory_advice.h"
+#include "platform/thread_slot.h"
 #include "strings/list_generation.h"
 
 namespace stringloader {
@@ -94,10 +95,13 @@ inline const SLWCHAR* StringOf(const CFixedString* pElement) {
     return pElement == nullptr ? nullptr : pElement->m_pString;
 }
 
+// Fibonacci hashing in the width of an address: lists a few bytes apart land far apart.
 inline size_t HomeOf(const CStringList* pList) {
-    // Fibonacci hashing: lists a few bytes apart land far apart.
-    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pList)) * 0x9E3779B97F4A7C15ull) >>
-                               (64 - kSlotBits));
+    const uintptr_t nAddress = reinterpret_cast<uintptr_t>(pList);
+    if (sizeof nAddress == 8) {
+        return static_cast<size_t>((static_cast<uint64_t>(nAddress) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    return static_cast<size_t>((static_cast<uint32_t>(nAddress) * 0x9E3779B9u) >> (32 - kSlotBits));
 }
 
 const SLWCHAR** NewStrings(uint32_t nStrings) {
@@ -191,16 +195,18 @@ private:
 CThreadState g_unread;
 CThreadState g_ended;
 
-// One pointer, so that the library's thread-local block stays tiny.
-thread_local CThreadState* t_pState = &g_unread;
+// The thread's slot holds its block: null before its first read (the empty block stands in).
+inline CThreadState& StateOf(void* pSlot) {
+    return pSlot == nullptr ? g_unread : *static_cast<CThreadState*>(pSlot);
+}
 
 // Frees the thread's block when the thread ends. Reached only when the block is made, which
 // registers the destructor with the C++ runtime.
 class CStateOwner {
 public:
     ~CStateOwner() {
-        CThreadState* const pState = t_pState;
-        t_pState = &g_ended;
+        CThreadState* const pState = &StateOf(platform::ThreadSlot());
+        if (!platform::SetThreadSlot(&g_ended)) return;
         if (pState == &g_unread || pState == &g_ended) return;
         pState->FreeAll();
         delete pState;
@@ -211,12 +217,16 @@ thread_local CStateOwner t_owner;
 
 // The thread's block, made on its first read; null once the thread ended or without memory.
 CThreadState* StateOfThisThread() {
-    CThreadState* pState = t_pState;
+    CThreadState* pState = &StateOf(platform::ThreadSlot());
     if (pState == &g_ended) return nullptr;
     if (pState != &g_unread) return pState;
     t_owner.Own();
     pState = memory::New<CThreadState>();
-    if (pState != nullptr) t_pState = pState;
+    if (pState == nullptr) return nullptr;
+    if (!platform::SetThreadSlot(pState)) {
+        delete pState;
+        return nullptr;
+    }
     return pState;
 }
 
@@ -403,11 +413,18 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 }
 
 
+// A host turning between lists comes here on most reads: the one read now has its index in its
+// home slot, mostly. Apart from the hot path, so that the hot path needs no registers saved.
+[[gnu::noinline]] const SLWCHAR* TurnTo(CThreadState& state, const CStringList* pList, uint32_t index) {
+    if (const SLWCHAR* const* ppStrings = state.SwitchTo(pList, index)) return ppStrings[index];
+    return SlowStringAt(pList, index);
+}
+
 }  // namespace
 
-void string_lookup::ReleaseStale() { t_pState->ReleaseStaleIfChanged(); }
+void string_lookup::ReleaseStale() { StateOf(platform::ThreadSlot()).ReleaseStaleIfChanged(); }
 
-uint32_t string_lookup::IndexBuilds() { return t_pState->Builds(); }
+uint32_t string_lookup::IndexBuilds() { return StateOf(platform::ThreadSlot()).Builds(); }
 
 }  // namespace stringloader
 
@@ -416,9 +433,7 @@ using namespace stringloader;
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CStringList* const pList = m_pStringList;
     // A null list matches only a thread with no current index, whose length is zero.
-    CThreadState& state = *t_pState;
+    CThreadState& state = StateOf(platform::ThreadSlot());
     if (state.Serves(pList, index)) return state.CurrentAt(index);
-    // A host turning between lists: the one read now has its index in its home slot, mostly.
-    if (const SLWCHAR* const* ppStrings = state.SwitchTo(pList, index)) return ppStrings[index];
-    return SlowStringAt(pList, index);
+    return TurnTo(state, pList, index);
 }
