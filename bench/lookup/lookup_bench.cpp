@@ -3,7 +3,8 @@
 // target as a row "| target | measured | bound | verdict |". Needs no benchmark library, so that
 // the same program runs under Wine.
 //
-//   stringloader_bench_lookup DIR [ROUNDS]   the GetAt targets (tables in DIR, written if absent)
+//   stringloader_bench_lookup DIR [ROUNDS]   the GetAt targets (tables in DIR, written if absent);
+//                                            exits with 3 when one is not met
 //   stringloader_bench_lookup load FILE      one Load in this process: prints "milliseconds strings"
 //   stringloader_bench_lookup floor FILE     the layout floor of that load, the same way
 #include <algorithm>
@@ -161,9 +162,9 @@ int RunTargets(const std::string& directory, int nRounds) {
         std::vector<SRead> reads(2 * kBig);
         for (SRead& read : reads) read = SRead{0, static_cast<uint32_t>(random() % kBig)};
         (void)pLoader->GetAt(kBig / 2);  // the first far read builds the index
-        Row("GetAt at random / ideal lookup, string read (1,000,000)", TimeReads(loaders, arrays, reads, nRounds), 1.5);
+        Row("GetAt at random / ideal lookup (string read, 1,000,000)", TimeReads(loaders, arrays, reads, nRounds), 1.5);
         for (uint32_t i = 0; i < reads.size(); ++i) reads[i].nIndex = i % kBig;
-        Measured("GetAt in index order / ideal lookup, string read", TimeReads(loaders, arrays, reads, nRounds));
+        Measured("GetAt in index order / ideal lookup in index order", TimeReads(loaders, arrays, reads, nRounds));
         CStringLoader::DestroyStringLoader(&pLoader);
     }
 
@@ -181,7 +182,7 @@ int RunTargets(const std::string& directory, int nRounds) {
         for (CStringLoader* pLoader : used) (void)pLoader->GetAt(kSmall / 2);
         std::vector<SRead> reads(2 * kBig);
         for (uint32_t i = 0; i < reads.size(); ++i) reads[i] = SRead{i % nTables, static_cast<uint32_t>(random() % kSmall)};
-        Row("GetAt at random from " + std::to_string(nTables) + " loaders in turn / ideal (100,000 each)",
+        Row("GetAt at random, " + std::to_string(nTables) + " loaders in turn / ideal over as many",
             TimeReads(used, usedArrays, reads, nRounds), 2);
     }
     for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int nRounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
     const int nResult = RunTargets(argv[1], nRounds);
-    if (nResult == 0) std::printf(g_nFailed == 0 ? "every lookup target met\n" : "%d lookup target(s) not met\n", g_nFailed);
-    return nResult;
+    if (nResult != 0) return nResult;
+    std::printf(g_nFailed == 0 ? "every lookup target met\n" : "%d lookup target(s) not met\n", g_nFailed);
+    return g_nFailed == 0 ? 0 : 3;
 }

@@ -12,7 +12,8 @@
 //   from the end over the new ones). It is exactly as long as the list: one pointer a string (8
 //   bytes on 64-bit systems, 4 on 32-bit ones). A thread keeps one for every list it reads at
 //   random, up to kMostIndexes lists, found by the list's address in a small hash table; past
-//   that bound the index of the list it turned away from longest ago goes.
+//   that bound the index of the list read least recently goes (told apart by the periods
+//   between two builds: lists read in the same period count as read together).
 //
 // Both are keyed by the list's generation (list_generation.h): emptying, destroying or inserting
 // before the end raises it first, and nothing learnt at an older generation is used again. That
@@ -71,7 +72,7 @@ struct SIndex {
     const CStringList* m_pList;  // null: the slot holds no index
     const SLWCHAR** m_ppStrings;
     uint64_t m_nGeneration;
-    uint64_t m_nLastUse;  // the thread's clock when it last turned to this list or away from it
+    uint64_t m_nLastUse;  // the thread's clock when it was last read
     uint32_t m_nStrings;
     uint32_t m_nReach;  // m_nStrings, or the list's m_nCount when it was last made current if lower
 };
@@ -144,23 +145,20 @@ public:
         if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
     }
 
-    // The next shortest: another list's index was read last, and this one's, in its home slot,
-    // serves. It becomes the current one. An index elsewhere in the table is found out of line.
-    const SLWCHAR* const* SwitchTo(const CStringList* pList, uint32_t index) {
-        const size_t nSlot = HomeOf(pList);
-        SIndex& held = m_aSlots[nSlot];
+    // The next shortest, for a host turning between lists: another list's index was read last,
+    // and this one's, in its home slot, serves. The current index stays; the one read is marked
+    // used (a store only the first time in each period between builds). An index elsewhere in
+    // the table is found out of line.
+    const SLWCHAR* const* HomeIndex(const CStringList* pList, uint32_t index) {
+        SIndex& held = m_aSlots[HomeOf(pList)];
         if (held.m_pList != pList || index >= held.m_nReach || list_generation::Any() != m_nChecked) return nullptr;
-        StampCurrent();
-        m_pCurrentList = pList;
-        m_ppCurrent = held.m_ppStrings;
-        m_nCurrentStrings = held.m_nReach;
-        m_nCurrentSlot = nSlot + 1;
+        if (held.m_nLastUse != m_nClock) held.m_nLastUse = m_nClock;
         return held.m_ppStrings;
     }
 
-    // The index read until now was read until now: its clock moves on as another takes over.
+    // The current index is in use until now, whatever its mark says.
     void StampCurrent() {
-        if (m_nCurrentSlot != 0) m_aSlots[m_nCurrentSlot - 1].m_nLastUse = ++m_nClock;
+        if (m_nCurrentSlot != 0) m_aSlots[m_nCurrentSlot - 1].m_nLastUse = m_nClock;
     }
 
     const SLWCHAR* StringAt(const CStringList& list, uint32_t index);
@@ -183,7 +181,7 @@ private:
     size_t m_nCurrentSlot;  // the current index's slot plus one; 0: none
 
     size_t m_nHeld;      // indexes held
-    uint64_t m_nClock;   // counts the thread's turns between lists
+    uint64_t m_nClock;   // counts the indexes built: the periods in which uses are told apart
     uint32_t m_nBuilds;  // indexes built or extended
     SRemembered m_aRemembered[kRemembered];
     size_t m_nNextRemembered;  // the one to give up when a list not remembered comes
@@ -282,7 +280,8 @@ void CThreadState::ReleaseStale() {
 
 void CThreadState::MakeCurrent(SIndex& index) {
     const size_t nSlot = static_cast<size_t>(&index - m_aSlots);
-    if (m_nCurrentSlot != nSlot + 1) StampCurrent();
+    StampCurrent();
+    index.m_nLastUse = m_nClock;
     m_pCurrentList = index.m_pList;
     m_ppCurrent = index.m_ppStrings;
     // The walk from the first element stops at m_nCount steps as well.
@@ -327,9 +326,10 @@ const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint6
         ppStrings[--i] = StringOf(*position);
     }
     ++m_nBuilds;
+    StampCurrent();
+    ++m_nClock;
 
     if (pIndex == nullptr) {
-        StampCurrent();
         if (m_nHeld == string_lookup::kMostIndexes) EraseLeastRecent();
         size_t nSlot = HomeOf(&list);
         while (m_aSlots[nSlot].m_pList != nullptr) nSlot = (nSlot + 1) & (kSlots - 1);
@@ -415,8 +415,11 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 
 // A host turning between lists comes here on most reads: the one read now has its index in its
 // home slot, mostly. Apart from the hot path, so that the hot path needs no registers saved.
-[[gnu::noinline]] const SLWCHAR* TurnTo(CThreadState& state, const CStringList* pList, uint32_t index) {
-    if (const SLWCHAR* const* ppStrings = state.SwitchTo(pList, index)) return ppStrings[index];
+// A null block: the thread has not read yet.
+[[gnu::noinline]] const SLWCHAR* TurnTo(CThreadState* pState, const CStringList* pList, uint32_t index) {
+    if (pState != nullptr) {
+        if (const SLWCHAR* const* ppStrings = pState->HomeIndex(pList, index)) return ppStrings[index];
+    }
     return SlowStringAt(pList, index);
 }
 
@@ -432,8 +435,8 @@ using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CStringList* const pList = m_pStringList;
-    // A null list matches only a thread with no current index, whose length is zero.
-    CThreadState& state = StateOf(platform::ThreadSlot());
-    if (state.Serves(pList, index)) return state.CurrentAt(index);
-    return TurnTo(state, pList, index);
+    // A null list matches only a block with no current index, whose length is zero.
+    CThreadState* const pState = static_cast<CThreadState*>(platform::ThreadSlot());
+    if (pState != nullptr && pState->Serves(pList, index)) return pState->CurrentAt(index);
+    return TurnTo(pState, pList, index);
 }
