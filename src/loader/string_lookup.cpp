@@ -188,8 +188,8 @@ private:
     SIndex m_aSlots[kSlots];
 };
 
-// What a thread's pointer holds before its first read and after its end: nothing held, nothing
-// current. Shared by every thread and never written.
+// What stands in for a thread's block before its first read (its slot still null) and after its
+// end: nothing held, nothing current. Shared by every thread and never written.
 CThreadState g_unread;
 CThreadState g_ended;
 
