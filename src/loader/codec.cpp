@@ -7,6 +7,7 @@
 #include "memory_buffer.h"
 #include "table_format.h"
 #include "memory/allocation.h"
+#include "platform/platform.h"
 
 namespace stringloader {
 namespace {
@@ -117,6 +118,7 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
         }
         if (!AppendCopy(parsed, pText + 2 * static_cast<size_t>(i), j - i)) {
             DestroyAll(parsed);
+            platform::SetLastError(platform::kErrorNotEnoughMemory);
             return 0;
         }
         ++nAdded;
@@ -144,9 +146,16 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
     }
     nTextUnits -= kSeparatorUnits;
     const uint64_t nSize = kMarkBytes + 2u * nTextUnits;
-    if (nSize > 0xFFFFFFFFu) return 0;
+    // Each refusal leaves its reason for the host, as a failed transfer step does.
+    if (nSize > format::kMaxFileBytes) {
+        platform::SetLastError(platform::kErrorFileTooLarge);
+        return 0;
+    }
     uint8_t* const pBuffer = AllocateFileBufferToFill(static_cast<uint32_t>(nSize));  // every byte written below
-    if (pBuffer == nullptr) return 0;
+    if (pBuffer == nullptr) {
+        platform::SetLastError(platform::kErrorNotEnoughMemory);
+        return 0;
+    }
 
     pBuffer[0] = kMarkLow;
     pBuffer[1] = kMarkHigh;

@@ -19,6 +19,8 @@ inline int FdFromHandle(HANDLE hFile) {
 // The Windows error for an errno value; fallback stands for EIO and anything without a
 // closer match, so a read and a write can report their own fault.
 DWORD ErrorFromErrno(int error, DWORD fallback);
+// The errno that stands for a Windows error, for hosts (EIO for one without a closer match).
+int ErrnoFromError(DWORD error);
 inline void SetLastErrorFromErrno(int error, DWORD fallback) { SetLastError(ErrorFromErrno(error, fallback)); }
 
 // Reads the code point at pUnits[0], pairing a high surrogate with the next unit when nAvailable
