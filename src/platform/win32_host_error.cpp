@@ -7,6 +7,10 @@
 namespace stringloader {
 namespace platform {
 
+namespace {
+constexpr unsigned long kErrorDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, not in every SDK
+}  // namespace
+
 unsigned long HostError() { return ::GetLastError(); }
 
 void ClearHostError() { ::SetLastError(ERROR_SUCCESS); }
@@ -29,7 +33,7 @@ int ResultFromHostError(unsigned long error) {
     case ERROR_BUSY: return SL_IN_USE;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED: return SL_NO_SPACE;
+    case kErrorDiskQuotaExceeded: return SL_NO_SPACE;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
