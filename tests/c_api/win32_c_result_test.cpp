@@ -88,6 +88,7 @@ TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
                            SCase{"MoveFileExW", 0, ERROR_ACCESS_DENIED, true, "SL_ACCESS_DENIED"},
                            SCase{"MoveFileExA", 0, ERROR_ACCESS_DENIED, true, "SL_ACCESS_DENIED"}}) {
         SCOPED_TRACE(std::string(c.m_pCall) + " " + std::to_string(c.m_error) + (c.m_bSave ? ", save" : ", load"));
+        m_directory.Put("t.txt", TableBytes({W("old")}, false));
         {
             CFailApiNthByName failure(c.m_pCall, c.m_nth, c.m_error);
             ASSERT_TRUE(failure.IsKnown());
