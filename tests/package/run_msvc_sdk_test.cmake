@@ -1,6 +1,7 @@
 # cmake -P script: the SDK archive as an MSVC programmer uses it. Packs and unpacks it, builds a
 # C host for MSVC's ABI with clang-cl against the archive's header and stringloader_c.lib (no C
-# runtime: only the C interface and kernel32, whose import library is made here from a .def),
+# runtime: only the C interface and kernel32, whose import library is made here from a .def:
+# no Windows SDK is at hand),
 # checks that it imports nothing else, and runs it under Wine beside the archive's DLLs.
 include(${CMAKE_CURRENT_LIST_DIR}/run_support.cmake)
 
@@ -21,7 +22,16 @@ foreach(file include/stringloader_c.h lib/stringloader_c.lib lib/stringloader_c.
 endforeach()
 
 set(host ${WORK_DIR}/host)
-run(${DLLTOOL} -m ${DLLTOOL_MACHINE} -d ${SOURCE}/kernel32.def -l ${host}/kernel32.lib -k)
+# The three calls the host makes; 32-bit __stdcall names carry their argument bytes.
+set(kernel32 "LIBRARY kernel32.dll\nEXPORTS\n")
+foreach(call ExitProcess@4 GetStdHandle@4 WriteFile@20)
+  if(NOT DLLTOOL_MACHINE STREQUAL "i386")
+    string(REGEX REPLACE "@[0-9]+$" "" call ${call})
+  endif()
+  string(APPEND kernel32 "    ${call}\n")
+endforeach()
+file(WRITE ${host}/kernel32.def "${kernel32}")
+run(${DLLTOOL} -m ${DLLTOOL_MACHINE} -d ${host}/kernel32.def -l ${host}/kernel32.lib -k)
 run(${CLANG_CL} --target=${MSVC_TARGET} /nologo /c /W4 /WX /GS- -I ${WORK_DIR}/sdk/include
     /Fo${host}/msvc_host.obj -- ${SOURCE}/msvc_host.c)
 run(${LLD_LINK} /nologo /entry:Start /subsystem:console /nodefaultlib /out:${host}/msvc_host.exe

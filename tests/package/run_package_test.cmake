@@ -78,7 +78,7 @@ if(PKG_CONFIG)
 endif()
 
 # The installed Python binding, through the system's loader, reads what the C host wrote.
-run(${CMAKE_COMMAND} -E env --unset=STRINGLOADER_LIBRARY
+run(${CMAKE_COMMAND} -E env --unset=STRINGLOADER_LIBRARY ${INTERPRETER_ENV}
     PYTHONPATH=${prefix}/share/stringloader/python LD_LIBRARY_PATH=${prefix}/lib ${PYTHON} -c "import stringloader, sys\nprint(stringloader.load(sys.argv[1]))" ${WORK_DIR}/c-table.dat)
 if(NOT run_output STREQUAL "['Hello', 'Grüß', '😀']\n")
   message(FATAL_ERROR "the installed Python binding said: ${run_output}")
