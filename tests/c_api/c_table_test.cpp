@@ -7,6 +7,7 @@
 #include "c_support.h"
 #include "memory/allocation.h"
 #include "table_support.h"
+#include "test_thread.h"
 
 namespace {
 
@@ -191,6 +192,40 @@ TEST_F(CInterface, NamesGoAfterTheDefaultDirectoryWhileOneIsSet) {
     ASSERT_EQ(Replace(table.Get(), {Sl(u"x")}), SL_OK);
     ASSERT_EQ(sl_set_default_directory(SlString(401, 'd').c_str()), SL_OK);
     EXPECT_EQ(ResultName(sl_save(table.Get())), "SL_INVALID_NAME");
+}
+
+TEST_F(CInterface, ThreadsUseTablesOfTheirOwnAndTablesMoveBetweenThreads) {
+    std::atomic<int> failures{0};
+    {
+        std::vector<TestThread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                const SlString name = SlName(m_directory, "thread" + std::to_string(t) + (t % 2 ? ".txt" : ".dat"));
+                const std::vector<SlString> strings = {Sl(u"thread"), SlString(1, static_cast<sl_unit>('a' + t))};
+                for (int round = 0; round < 50; ++round) {
+                    CTable created, opened;
+                    if (sl_create(name.c_str(), &created) != SL_OK || Replace(created.Get(), strings) != SL_OK ||
+                        sl_save(created.Get()) != SL_OK || sl_open(name.c_str(), &opened) != SL_OK ||
+                        StringsOf(opened.Get()) != strings)
+                        ++failures;
+                }
+            });
+        }
+        for (TestThread& thread : threads) thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+
+    // Made in one thread, read and replaced in another, read again in the first.
+    CTable table;
+    ASSERT_EQ(sl_create(SlName(m_directory, "moved.txt").c_str(), &table), SL_OK);
+    ASSERT_EQ(Replace(table.Get(), kStrings), SL_OK);
+    std::vector<SlString> seen;
+    TestThread([&] {
+        seen = StringsOf(table.Get());
+        if (Replace(table.Get(), {Sl(u"replaced")}) != SL_OK) seen.clear();
+    }).join();
+    EXPECT_EQ(seen, kStrings);
+    EXPECT_EQ(StringsOf(table.Get()), std::vector<SlString>{Sl(u"replaced")});
 }
 
 TEST(CInterfaceText, EveryResultHasItsOwnText) {
