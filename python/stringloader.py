@@ -85,6 +85,8 @@ def _open(path, function):
     name = os.fspath(path)
     if not isinstance(name, str):
         name = os.fsdecode(name)
+    if "\0" in name:  # the C side would see the name cut there
+        raise StringLoaderError(RESULT_NAMES.index("SL_INVALID_NAME"), name)
     table = ctypes.c_void_p()
     result = function(ctypes.cast(_units(name), _unit_p), ctypes.byref(table))
     if result != 0:
@@ -111,6 +113,8 @@ def save(path, strings):
     strings = list(strings)
     if not all(isinstance(s, str) for s in strings):
         raise TypeError("save() takes a list of str")
+    if any("\0" in s for s in strings):  # cut there on the C side: it would not read back
+        raise StringLoaderError(RESULT_NAMES.index("SL_INVALID_STRING"), os.fspath(path))
     lib, table, name = _open(path, _lib().sl_create)
     try:
         buffers = [_units(s) for s in strings]

@@ -46,6 +46,8 @@ class Binding(unittest.TestCase):
             (lambda: stringloader.save(self.path("t.txt"), []), "SL_INVALID_STRING"),
             (lambda: stringloader.save(self.path("t.txt"), ["two words"]), "SL_INVALID_STRING"),
             (lambda: stringloader.save(self.path("t.txt"), ["ok", ""]), "SL_INVALID_STRING"),
+            (lambda: stringloader.save(self.path("t.txt"), ["a\0b"]), "SL_INVALID_STRING"),
+            (lambda: stringloader.save(self.path("t.txt\0.dat"), ["x"]), "SL_INVALID_NAME"),
         ):
             with self.subTest(result=result):
                 with self.assertRaises(stringloader.StringLoaderError) as raised:
