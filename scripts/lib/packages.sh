@@ -8,6 +8,24 @@ missing_packages() {
     done
 }
 
+# A fresh machine's unattended upgrades may hold dpkg's lock for a while: wait for it rather than
+# fail at once. apt-get waits for dpkg's lock itself; the lock of the package lists it does not
+# wait for, so an update that meets it held is tried again until the same time has passed.
+apt_get() {
+    local wait=${STRINGLOADER_APT_LOCK_SECONDS:-600} start=$SECONDS output status
+    while :; do
+        status=0
+        output=$(apt-get -o DPkg::Lock::Timeout="$wait" "$@" 2>&1) || status=$?
+        if [ "$status" -ne 0 ] && [ $((SECONDS - start)) -lt "$wait" ] \
+            && grep -q "Could not get lock" <<<"$output"; then
+            sleep "${STRINGLOADER_APT_RETRY_SECONDS:-5}"
+            continue
+        fi
+        [ -z "$output" ] || printf '%s\n' "$output"
+        return "$status"
+    done
+}
+
 ensure_packages() {
     local missing
     missing=$(missing_packages "$@")
@@ -17,12 +35,12 @@ ensure_packages() {
         return 1
     fi
     if [ -z "${STRINGLOADER_APT_UPDATED:-}" ]; then
-        apt-get update -qq >/dev/null 2>&1 || true
+        apt_get update -qq >/dev/null 2>&1 || true
         export STRINGLOADER_APT_UPDATED=1
     fi
     # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null 2>&1 \
-        || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends $missing >/dev/null 2>&1 \
+        || DEBIAN_FRONTEND=noninteractive apt_get install -y -qq $missing >/dev/null
     [ -z "$(missing_packages "$@")" ]
 }
 

@@ -41,6 +41,11 @@ need_commands() {
     done
 }
 
+# Under CI every warning fails the build.
+werror_option() {
+    if in_ci; then echo "-DSTRINGLOADER_WERROR=ON"; fi
+}
+
 # Configures and builds a preset from clean, then runs its tests (a preset without tests fails).
 run_preset() {
     local preset=$1
@@ -48,7 +53,7 @@ run_preset() {
     rm -rf "build/$preset"
     mkdir -p build
     local log="build/$preset.log"
-    if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs"; } >"$log" 2>&1; then
+    if ! { cmake --preset "$preset" $(werror_option) && cmake --build --preset "$preset" -j "$jobs"; } >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "== $preset: build failed (full log: $log)" >&2
         return 1

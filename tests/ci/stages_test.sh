@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/test with Wine out of reach: under CI the Windows stage fails the run in one line,
-# elsewhere it is skipped and the summary says why; an unknown stage is a usage error.
+# scripts/test with the Windows toolchains out of reach, whatever this machine has: under CI the
+# Windows stage fails the run in one line, elsewhere it is skipped and the summary says why; an
+# unknown stage is a usage error; a package install waits for a held package lock.
 # Usage: stages_test.sh SOURCE_DIR WORK_DIR
 set -u
 source_dir=$1
@@ -8,12 +9,12 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work/path" "$work/fake"
 
-# Every command on PATH but Wine's.
+# Every command on PATH but Wine's and the cross compilers'.
 IFS=: read -r -a directories <<<"$PATH"
 for directory in "${directories[@]}"; do
     for program in "$directory"/*; do
         name=${program##*/}
-        case $name in wine | wine64 | wineboot | wineserver | wine-stable) continue ;; esac
+        case $name in wine* | *-w64-mingw32-*) continue ;; esac
         [ -e "$work/path/$name" ] || ln -s "$program" "$work/path/$name" 2>/dev/null
     done
 done
@@ -33,17 +34,36 @@ expect() {  # NAME STATUS PATTERN OUTPUT_FILE ACTUAL_STATUS
 
 status=0
 env -u CI PATH="$hidden_path" bash "$source_dir/scripts/test" windows >"$work/local.out" 2>&1 || status=$?
-expect "outside CI" 0 "^   windows +skipped +wine not found on PATH$" "$work/local.out" "$status"
+# The first tool the stage looks for is the cross compiler.
+missing="i686-w64-mingw32-g\+\+-win32 not found on PATH"
+expect "outside CI" 0 "^   windows +skipped +$missing$" "$work/local.out" "$status"
 
 status=0
 CI=true PATH="$hidden_path" bash "$source_dir/scripts/test" windows >"$work/ci.out" 2>&1 || status=$?
-expect "under CI" 1 "^== windows: FAILED +wine not found on PATH \(under CI no stage may be skipped\)$" \
+expect "under CI" 1 "^== windows: FAILED +$missing \(under CI no stage may be skipped\)$" \
     "$work/ci.out" "$status"
 expect "under CI, summary" 1 "^   windows +FAILED" "$work/ci.out" "$status"
 
 status=0
 bash "$source_dir/scripts/test" no-such-stage >"$work/usage.out" 2>&1 || status=$?
 expect "unknown stage" 2 "no stage named 'no-such-stage'" "$work/usage.out" "$status"
+
+# apt-get that meets the package lists' lock held twice, then runs.
+mkdir -p "$work/apt"
+cat >"$work/apt/apt-get" <<EOF
+#!/bin/sh
+count=\$(cat "$work/apt/tries" 2>/dev/null || echo 0)
+echo \$((count + 1)) >"$work/apt/tries"
+[ "\$count" -ge 2 ] && { echo "updated"; exit 0; }
+echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 1 (apt-get)" >&2
+exit 100
+EOF
+chmod +x "$work/apt/apt-get"
+status=0
+PATH="$work/apt:$PATH" STRINGLOADER_APT_RETRY_SECONDS=0 \
+    bash -c ". '$source_dir/scripts/lib/packages.sh'; apt_get update" >"$work/lock.out" 2>&1 || status=$?
+expect "held package lock" 0 "^updated$" "$work/lock.out" "$status"
+expect "held package lock, tries" 0 "^3$" "$work/apt/tries" "$status"
 
 [ "$failures" -eq 0 ] && echo "all stage checks passed"
 exit "$failures"
