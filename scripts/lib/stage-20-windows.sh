@@ -34,13 +34,13 @@ stage_windows() {
     [ -z "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ] || need_i386_architecture || return
     # shellcheck disable=SC2086
     need_packages $STRINGLOADER_WINDOWS_PACKAGES || return
-    need_commands i686-w64-mingw32-g++-win32 wine wineboot || return
+    need_commands i686-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 || return
     windows_preset windows
 }
 
 stage_windows64() {
     # shellcheck disable=SC2086
     need_packages $STRINGLOADER_WINDOWS64_PACKAGES || return
-    need_commands x86_64-w64-mingw32-g++-win32 wine wineboot || return
+    need_commands x86_64-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 || return
     windows_preset windows64
 }
