@@ -2,7 +2,9 @@
 // interface names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include "c_support.h"
 #include "platform/host_error.h"
 #include "posix_call_hook.h"
+#include "system_call_recorder.h"
 #include "table_support.h"
 
 namespace {
@@ -136,6 +139,43 @@ TEST_F(PosixCCause, FileOfFourGibibytesIsTooLarge) {
     });
     EXPECT_EQ(ClassErrno(false), EFBIG);
     EXPECT_EQ(ResultName(CResult(false)), "SL_TOO_LARGE");
+}
+
+// Every system call of a load and of a save, failed in turn: the failure is reported with the
+// cause of the call that failed (the class's errno is that call's, the C interface's result
+// stands for it), or the call was one whose failure does not stop the transfer.
+TEST_F(PosixCCause, EverySystemCallOfALoadAndASaveFailedInTurnIsItsOwnCause) {
+    unsigned nRuns = 0;
+    for (bool bSave : {false, true}) {
+        std::vector<std::string> names;
+        {
+            CSystemCallRecorder recorder;
+            ASSERT_EQ(ResultName(CResult(bSave)), "SL_OK");
+            names = recorder.Names();
+        }
+        for (size_t k = 0; k < names.size(); ++k) {
+            const unsigned n = static_cast<unsigned>(std::count(names.begin(), names.begin() + k + 1, names[k]));
+            for (int error : {EACCES, ENOSPC, EIO, EBUSY}) {
+                SCOPED_TRACE(names[k] + " #" + std::to_string(n) + " " + std::strerror(error) +
+                             (bSave ? ", save" : ", load"));
+                m_directory.Put("t.txt", TableBytes({W("old")}, false));
+                {
+                    hook::CFailSystemCallByName failure(names[k].c_str(), n, error);
+                    const int classErrno = ClassErrno(bSave);
+                    if (classErrno != -1) EXPECT_EQ(std::strerror(classErrno), std::string(std::strerror(error)));
+                }
+                m_directory.Put("t.txt", TableBytes({W("old")}, false));
+                hook::CFailSystemCallByName failure(names[k].c_str(), n, error);
+                const int result = CResult(bSave);
+                ++nRuns;
+                if (result == SL_OK) continue;
+                EXPECT_EQ(ResultName(result),
+                          ResultName(stringloader::platform::ResultFromHostError(static_cast<unsigned long>(error))));
+                EXPECT_EQ(m_directory.Get("t.txt"), TableBytes({W("old")}, false));
+            }
+        }
+    }
+    std::printf("C interface sweep: %u runs\n", nRuns);
 }
 
 }  // namespace
