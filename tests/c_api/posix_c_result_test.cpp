@@ -162,7 +162,9 @@ TEST_F(PosixCCause, EverySystemCallOfALoadAndASaveFailedInTurnIsItsOwnCause) {
                 {
                     hook::CFailSystemCallByName failure(names[k].c_str(), n, error);
                     const int classErrno = ClassErrno(bSave);
-                    if (classErrno != -1) EXPECT_EQ(std::strerror(classErrno), std::string(std::strerror(error)));
+                    if (classErrno != -1) {
+                        EXPECT_EQ(std::strerror(classErrno), std::string(std::strerror(error)));
+                    }
                 }
                 m_directory.Put("t.txt", TableBytes({W("old")}, false));
                 hook::CFailSystemCallByName failure(names[k].c_str(), n, error);

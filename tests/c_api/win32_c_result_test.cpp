@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "c_support.h"
@@ -114,6 +116,44 @@ TEST_F(Win32CCause, FileOfFourGibibytesIsTooLarge) {
     });
     EXPECT_EQ(ClassError(false), static_cast<long long>(ERROR_FILE_TOO_LARGE));
     EXPECT_EQ(ResultName(CResult(false)), "SL_TOO_LARGE");
+}
+
+// Every Windows API call of a load and of a save, failed in turn: the failure is reported with
+// the cause of the call that failed (the class's last error is that call's, the C interface's
+// result stands for it), or the call was one whose failure does not stop the transfer.
+TEST_F(Win32CCause, EveryApiCallOfALoadAndASaveFailedInTurnIsItsOwnCause) {
+    unsigned nRuns = 0;
+    for (bool bSave : {false, true}) {
+        std::vector<std::string> names;
+        {
+            CApiRecorder recorder;
+            ASSERT_EQ(ResultName(CResult(bSave)), "SL_OK");
+            names = recorder.m_names;
+        }
+        for (size_t k = 0; k < names.size(); ++k) {
+            const unsigned n = static_cast<unsigned>(std::count(names.begin(), names.begin() + k + 1, names[k]));
+            for (unsigned long error : {ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_SHARING_VIOLATION, ERROR_CRC}) {
+                SCOPED_TRACE(names[k] + " #" + std::to_string(n) + " " + std::to_string(error) +
+                             (bSave ? ", save" : ", load"));
+                m_directory.Put("t.txt", TableBytes({W("old")}, false));
+                {
+                    CFailApiNthByName failure(names[k], n, error);
+                    const long long classError = ClassError(bSave);
+                    if (classError != -1) {
+                        EXPECT_EQ(classError, static_cast<long long>(error));
+                    }
+                }
+                m_directory.Put("t.txt", TableBytes({W("old")}, false));
+                CFailApiNthByName failure(names[k], n, error);
+                const int result = CResult(bSave);
+                ++nRuns;
+                if (result == SL_OK) continue;
+                EXPECT_EQ(ResultName(result), ResultName(stringloader::platform::ResultFromHostError(error)));
+                EXPECT_EQ(m_directory.Get("t.txt"), TableBytes({W("old")}, false));
+            }
+        }
+    }
+    std::printf("C interface sweep: %u runs\n", nRuns);
 }
 
 }  // namespace
