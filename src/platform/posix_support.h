@@ -2,6 +2,8 @@
 #ifndef STRINGLOADER_POSIX_SUPPORT_H
 #define STRINGLOADER_POSIX_SUPPORT_H
 
+#include <cerrno>
+
 #include "platform.h"
 
 namespace stringloader {
@@ -21,7 +23,12 @@ inline int FdFromHandle(HANDLE hFile) {
 DWORD ErrorFromErrno(int error, DWORD fallback);
 // The errno that stands for a Windows error, for hosts (EIO for one without a closer match).
 int ErrnoFromError(DWORD error);
-inline void SetLastErrorFromErrno(int error, DWORD fallback) { SetLastError(ErrorFromErrno(error, fallback)); }
+// Sets errno back to error as well: the clean-up after a failed step may have changed it, and
+// a caller reads the cause there.
+inline void SetLastErrorFromErrno(int error, DWORD fallback) {
+    SetLastError(ErrorFromErrno(error, fallback));
+    errno = error;
+}
 
 // Reads the code point at pUnits[0], pairing a high surrogate with the next unit when nAvailable
 // (at least 1) allows. False for a lone surrogate. *pConsumed is the number of units used.

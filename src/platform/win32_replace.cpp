@@ -165,7 +165,8 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
 
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     std::memcpy(aTemporary, pTarget, units * sizeof(Char));
-    const unsigned seed = static_cast<unsigned>(::GetCurrentProcessId()) * 0x9E3779B1u ^ ::GetTickCount();
+    win32::api::SCalls& calls = win32::api::Table();
+    const unsigned seed = static_cast<unsigned>(calls.GetCurrentProcessId()) * 0x9E3779B1u ^ calls.GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
         HANDLE hFile = SNames<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);

@@ -159,6 +159,8 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                     // on the 9x family, the deletion of the backup once the new file is in place.
                     const bool bLookedAt = bExists && calls[k] == "CloseHandle" && n == 1;
                     const bool bBackup = id == platform::kPlatformWindows && bExists && k + 1 == calls.size();
+                    // Only the temporary's name comes from these, and they cannot fail.
+                    if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
                     for (platform::DWORD error : kErrors) {
                         SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                         Prepare(form, bExists);

@@ -14,9 +14,9 @@ namespace strtable {
 
 namespace {
 
-UINT gConsoleCodePage = 0;  // the console's own, to give back at exit; 0: nothing changed
+UINT g_consoleCodePage = 0;  // the console's own, to give back at exit; 0: nothing changed
 
-void RestoreConsoleCodePage() { ::SetConsoleOutputCP(gConsoleCodePage); }
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(g_consoleCodePage); }
 
 std::string Utf8(const wchar_t* pWide) {
     const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, pWide, -1, nullptr, 0, nullptr, nullptr);
@@ -36,7 +36,7 @@ void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv) {
 
     const UINT codePage = ::GetConsoleOutputCP();  // 0 without a console
     if (codePage != 0 && codePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
-        gConsoleCodePage = codePage;
+        g_consoleCodePage = codePage;
         std::atexit(RestoreConsoleCodePage);
     }
 

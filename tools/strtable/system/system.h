@@ -43,9 +43,10 @@ void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);
-// Why a save refuses to follow the symbolic link at path (another user's, in a shared sticky
-// directory, as the kernel's fs.protected_symlinks rule has it); empty when it is none such.
-std::string RefusedLinkReason(const std::string& path);
+// Why a save refuses the symbolic link or the file at path (another user's, in a shared sticky
+// directory, as the kernel's fs.protected_symlinks and fs.protected_regular rules have it);
+// empty when it is none such.
+std::string RefusedInSharedDirectory(const std::string& path);
 
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.

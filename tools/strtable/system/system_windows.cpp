@@ -12,12 +12,12 @@ namespace {
 
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
-volatile LONG gHeld = 0;
-volatile LONG gPending = 0;
+volatile LONG g_held = 0;
+volatile LONG g_pending = 0;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
-    if (gHeld > 0) {
-        gPending = 1;
+    if (g_held > 0) {
+        g_pending = 1;
         return TRUE;
     }
     return FALSE;
@@ -31,10 +31,10 @@ void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 void RegisterTemporary(const std::string&) {}
 void ForgetTemporary(const std::string&) {}
 
-HeldSignals::HeldSignals() { InterlockedIncrement(&gHeld); }
+HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
 
 HeldSignals::~HeldSignals() {
-    if (InterlockedDecrement(&gHeld) == 0 && gPending) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (InterlockedDecrement(&g_held) == 0 && g_pending) ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void ClearLastError() { SetLastError(0); }
@@ -73,6 +73,6 @@ std::FILE* OpenFile(const std::string& path, const char* pMode) {
 }
 
 // A save replaces a link on Windows rather than following it.
-std::string RefusedLinkReason(const std::string&) { return ""; }
+std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
 }  // namespace strtable
