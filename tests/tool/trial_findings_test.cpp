@@ -1,0 +1,114 @@
+// What a second trial of the tool by a new user and a translator turned up: each case the
+// command, what it must print, and what it must leave on disk.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "table_form.h"
+#include "tool_fixture.h"
+
+namespace {
+
+std::string Xor(std::string bytes, unsigned key) {
+    for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) ^ key);
+    return bytes;
+}
+
+struct Case {
+    std::string what;
+    std::vector<std::string> args;  // "@name" stands for that file in the test's directory
+    int status;
+    std::string out;  // exactly; "~..." a part of it; "*" anything
+    std::string err;  // a part of standard error ("" for none at all)
+};
+
+class TrialTest : public ToolTest {
+protected:
+    std::vector<std::string> Expand(const std::vector<std::string>& args) const {
+        std::vector<std::string> out;
+        for (const std::string& a : args) out.push_back(a.size() > 1 && a[0] == '@' ? Path(a.substr(1)) : a);
+        return out;
+    }
+
+    void Check(const Case& c, const RunResult& r) const {
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.out.compare(0, 1, "~") == 0) {
+            EXPECT_NE(r.out.find(c.out.substr(1)), std::string::npos) << r.out;
+        } else if (c.out != "*") {
+            EXPECT_EQ(r.out, c.out);
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+        // One voice: every line of standard error is the tool's.
+        for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1)
+            EXPECT_EQ(r.err.compare(at, 10, "strtable: "), 0) << r.err;
+    }
+
+    void RunCases(const std::vector<Case>& cases) const {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Check(c, Tool(Expand(c.args)));
+        }
+    }
+};
+
+// Control characters are shown as escapes no literal text can pass for, in list and textconv
+// alike; textconv tells apart what git would otherwise show the same.
+TEST_F(TrialTest, ControlCharactersAreShownEscaped) {
+    Saved("bell.txt", {u"bell\u0007", u"lit<U+0007>", u"esc\u001B[2J", u"sep\u2028x", u"a<U+b"});
+    WriteBytes(Path("bell-encoded.txt"), ReadBytes(Saved("bell.dat", {u"bell\u0007", u"x"})));
+    WriteBytes(Path("bell-key.dat"),
+               Xor(Xor(ReadBytes(Path("bell.dat")), strtable::kEncodedKey), 0x5A));
+    WriteBytes(Path("zero.txt"), std::string("\xFF\xFE" "a\0\0\0b\0", 8));
+    WriteBytes(Path("odd.txt"), std::string("\xFF\xFE" "o\0k\0" "b", 7));
+    const char notes[] = "nul\0 esc\x1B[31m tab\tcr\r\nsep\xE2\x80\xA8.\n";
+    WriteBytes(Path("notes.txt"), std::string(notes, sizeof notes - 1));
+    const std::string shown = "bell<U+0007>\nlit<U+003C>U+0007>\nesc<U+001B>[2J\nsep<U+2028>x\na<U+003C>U+b\n";
+    RunCases({
+        {"list", {"list", "@bell.txt"}, 0,
+         "0\tbell<U+0007>\n1\tlit<U+003C>U+0007>\n2\tesc<U+001B>[2J\n3\tsep<U+2028>x\n4\ta<U+003C>U+b\n", ""},
+        {"textconv of a table", {"textconv", "@bell.txt"}, 0, shown, ""},
+        {"textconv of text", {"textconv", "@notes.txt"}, 0, "nul<U+0000> esc<U+001B>[31m tab\tcr\r\nsep<U+2028>.\n",
+         ""},
+        {"textconv of a table that does not read back",
+         {"textconv", "@zero.txt"}, 0,
+         "(strtable: a damaged table: a zero unit at byte 4 ends the text early: the 2 bytes after it are "
+         "ignored)\na\n", ""},
+        {"textconv of a table of an odd byte count", {"textconv", "@odd.txt"}, 0,
+         "~(strtable: a damaged table: an odd byte count (7 bytes)", ""},
+        {"check of an encoded table under a plain name", {"check", "@bell-encoded.txt"}, 1,
+         "~an encoded table named as a plain one", ""},
+        {"textconv of an encoded table under a plain name", {"textconv", "@bell-encoded.txt"}, 0,
+         "bell<U+0007>\nx\n", ""},
+        {"check of a table under another key", {"check", "@bell-key.dat"}, 1,
+         "~a table encoded with another key, 0x5A", ""},
+        {"textconv of a table under another key", {"textconv", "@bell-key.dat"}, 0,
+         "~: a table encoded with another key, 0x5A", ""},
+    });
+}
+
+// The one line shown for a file that is neither table nor text changes with any byte of it.
+TEST_F(TrialTest, TextconvSummaryOfOtherFilesChangesWithTheirContent) {
+    std::string bytes("\x89PNG\r\n\x1A\n\0\0\xFF\xFE\xFD", 13);
+    std::set<std::string> shown;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        std::string changed = bytes;
+        changed[i] = static_cast<char>(changed[i] ^ 1);
+        WriteBytes(Path("photo.dat"), changed);
+        const RunResult r = Tool({"textconv", Path("photo.dat")});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("(strtable: 13 bytes, digest "), std::string::npos) << r.out;
+        shown.insert(r.out);
+    }
+    EXPECT_EQ(shown.size(), 4u);
+}
+
+}  // namespace
