@@ -138,7 +138,7 @@ TEST_F(FindingsTest, EachFinding) {
          "strtable: @z.txt: nothing written: the text \"ab\\xFFcd\" holds invalid UTF-8 at byte 3\n", "z.txt", {},
          "same"},
         // 10: every usage error in the tool's voice, and a hint for text that starts with -.
-        {10, {"bogus"}, "", 2, "", "strtable: The following argument was not expected: bogus\n"},
+        {10, {"bogus"}, "", 2, "", "strtable: unknown command bogus\n"},
         {10, {"list"}, "", 2, "", "strtable: list: FILE is required\n"},
         {10, {"set", "@z.txt", "0", "-x"}, "", 2, "", "put -- before text that starts with -", "z.txt", {}, "same"},
         {10, {"set", "@z.txt", "0", "--", "-x"}, "", 0, "", "", "z.txt",

@@ -111,4 +111,29 @@ TEST_F(TrialTest, TextconvSummaryOfOtherFilesChangesWithTheirContent) {
     EXPECT_EQ(shown.size(), 4u);
 }
 
+// Usage errors and counts in the tool's own words: no parser's raw message, plurals right.
+TEST_F(TrialTest, MessagesSpeakInOneVoice) {
+    Saved("t.txt", {u"a", u"b"});
+    Saved("one.txt", {u"a"});
+    WriteBytes(Path("nested.json"), "[[\"a\"]]");
+    RunCases({
+        {"a misspelt option", {"export", "@t.txt", "--formt", "po"}, 2, "",
+         "strtable: export: unknown option --formt (did you mean --format?)\n"},
+        {"another command's option", {"list", "@t.txt", "--formt", "po"}, 2, "",
+         "strtable: list: unknown option --formt (export, import take --format)\n"},
+        {"an unknown command", {"bogus"}, 2, "", "strtable: unknown command bogus\nstrtable: see 'strtable --help'\n"},
+        {"a misspelt command", {"lst", "@t.txt"}, 2, "", "strtable: unknown command lst (did you mean list?)\n"},
+        {"one text too many", {"set", "@t.txt", "0", "a", "b"}, 2, "", "strtable: set: TEXT takes one value; 2 were given\n"},
+        {"an argument too many", {"count", "@t.txt", "x"}, 2, "", "strtable: count: one argument too many: x\n"},
+        {"an option without its value", {"export", "@t.txt", "--reference"}, 2, "",
+         "strtable: export: --reference needs a value\n"},
+        {"a value not among the choices", {"export", "@t.txt", "--format", "xml"}, 2, "",
+         "strtable: export: --format: xml is not one of lines, json, csv, po\n"},
+        {"an array in an array", {"import", "@j.txt", "@nested.json", "--format", "json"}, 1, "",
+         "element 0 is an array, not a string"},
+        {"one string against a reference of two", {"export", "@one.txt", "--format", "po", "--reference", "@t.txt"},
+         0, "*", "one.txt: holds 1 string, the reference"},
+    });
+}
+
 }  // namespace

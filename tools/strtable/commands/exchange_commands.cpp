@@ -11,6 +11,7 @@
 #include "system/system.h"
 #include "table/file_bytes.h"
 #include "table/table_io.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -24,7 +25,7 @@ void ReportProblems(const std::string& subject, const Problems& problems) {
         ReportError(problems[i].line != 0 ? subject + ":" + std::to_string(problems[i].line) : subject,
                     problems[i].reason);
     if (problems.size() > kMaxReported)
-        ReportError(subject, std::to_string(problems.size() - kMaxReported) + " more problems");
+        ReportError(subject, Counted(problems.size() - kMaxReported, "more problem", "more problems"));
 }
 
 // The name a PO header gives the table: its file name without the directories.

@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "table/table_io.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -57,7 +58,7 @@ int RunExport(const ExportOptions& options) {
     if (!options.reference.empty()) {
         if (!LoadOrReport(options.reference, &reference)) return kFailed;
         if (reference.Count() != table.Count())
-            ReportError(options.file, "holds " + std::to_string(table.Count()) + " strings, the reference " +
+            ReportError(options.file, "holds " + Counted(table.Count(), "string", "strings") + ", the reference " +
                                           options.reference + " " + std::to_string(reference.Count()));
     }
     const Strings referenceStrings = options.reference.empty() ? Strings() : reference.Copy();

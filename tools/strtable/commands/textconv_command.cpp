@@ -14,6 +14,7 @@
 #include "table/table_form.h"
 #include "table/table_io.h"
 #include "text/invisible.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -75,7 +76,7 @@ int RunTextconv(const TextconvOptions& options) {
         AppendDisplayText(text, &out, true);
         Print(&out);
     } else {
-        Print("(strtable: " + std::to_string(bytes.size()) + " bytes, digest " + Digest(bytes) +
+        Print("(strtable: " + Counted(bytes.size(), "byte", "bytes") + ", digest " + Digest(bytes) +
               (diagnosis.otherKey ? ": " : ", neither a string table nor UTF-8 text: ") + reason + ")\n");
     }
     return FinishOutput() ? kSuccess : kFailed;

@@ -9,6 +9,7 @@
 #include "table/names.h"
 #include "text/invisible.h"
 #include "text/round_trip.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -170,7 +171,8 @@ std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
 
 std::string ZeroUnitProblem(size_t offset, size_t bytesAfter) {
     std::string problem = "a zero unit " + At(offset) + " ends the text early";
-    if (bytesAfter > 0) problem += ": the " + std::to_string(bytesAfter) + " bytes after it are ignored";
+    if (bytesAfter > 0) problem += ": the " + Counted(bytesAfter, "byte", "bytes") + " after it " + (bytesAfter == 1 ? "is" : "are") +
+                              " ignored";
     return problem;
 }
 
