@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "table_form.h"
+#include "table/table_form.h"
 #include "tool_fixture.h"
 
 namespace {
