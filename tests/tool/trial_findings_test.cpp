@@ -1,5 +1,6 @@
 // What a second trial of the tool by a new user and a translator turned up: each case the
 // command, what it must print, and what it must leave on disk.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -134,6 +135,66 @@ TEST_F(TrialTest, MessagesSpeakInOneVoice) {
         {"one string against a reference of two", {"export", "@one.txt", "--format", "po", "--reference", "@t.txt"},
          0, "*", "one.txt: holds 1 string, the reference"},
     });
+}
+
+// Output that cannot be written is a failure with its cause, help and version included; and
+// a save that fails says why.
+TEST_F(TrialTest, OutputThatCannotBeWrittenFailsWithItsCause) {
+    Saved("t.txt", {u"a", u"b"});
+    const std::string full = "exec \"$0\" \"$@\" >/dev/full";
+    const std::string tool = STRTABLE_PATH;
+    struct FullCase {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const FullCase cases[] = {
+        {{"--help"}, "strtable: standard output: no space left on the device\n"},
+        {{"--version"}, "strtable: standard output: no space left on the device\n"},
+        {{"list", "--help"}, "strtable: standard output: no space left on the device\n"},
+        {{"convert", Path("t.txt"), "-"}, "-: standard output could not be written: no space left on the device\n"},
+        {{"list", Path("t.txt")}, "strtable: standard output: no space left on the device\n"},
+    };
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> argv = {"sh", "-c", full, tool};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = Run(argv);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // A directory that takes no new file: the system's words for it.
+    WriteBytes(Path("lines"), "a\n");
+    RunCases({{"import into /proc", {"import", "/proc/x.txt", "@lines"}, 1, "",
+               "strtable: /proc/x.txt: could not be written: no such file or directory\n"}});
+}
+
+// A signal that waited for a save to complete says that the table was saved.
+TEST_F(TrialTest, ASignalAfterTheSaveSaysTheTableWasSaved) {
+    Table big;
+    for (int i = 0; i < 300000; ++i) big.push_back(u"string" + Utf16(std::to_string(i)));
+    const std::string tables = Path("tables"), path = tables + "/big.txt", err = Path("err");
+    mkdir(tables.c_str(), 0700);
+    ASSERT_TRUE(SaveWithLibrary(path, big));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const char* argv[] = {STRTABLE_PATH, "set", path.c_str(), "0", "changed", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, STRTABLE_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The signal goes the moment the save's temporary file shows: the save holds it.
+    int status = 0;
+    bool seen = false;
+    while (!seen && waitpid(pid, &status, WNOHANG) == 0)
+        seen = std::distance(std::filesystem::directory_iterator(tables), std::filesystem::directory_iterator()) > 1;
+    if (!seen) GTEST_SKIP() << "the save ended before its temporary file was seen";
+    kill(pid, SIGINT);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    Table loaded;
+    ASSERT_TRUE(LoadWithLibrary(path, &loaded));
+    EXPECT_EQ(loaded[0], u"changed");
+    EXPECT_EQ(ReadBytes(err), "strtable: " + path + ": the table was saved before the interrupt\n");
 }
 
 }  // namespace

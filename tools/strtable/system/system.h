@@ -14,6 +14,9 @@ namespace strtable {
 void RemoveTemporariesOnSignals();
 void RegisterTemporary(const std::string& path);
 void ForgetTemporary(const std::string& path);
+// What such a signal says before the process ends, from now on: a save that completed while
+// the signal waited is not lost, and the user is told so.
+void SayOnSignal(const std::string& line);
 
 // While one lives, those signals wait; one that came meanwhile acts when the last one ends. A
 // save in progress then ends with the old table or the new one, and no temporary beside it.
@@ -32,6 +35,8 @@ void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name
 // too long, ...); empty otherwise.
 std::string LastErrorCause();
+// The last error in the system's own words, whatever it is; empty when there is none.
+std::string LastErrorWords();
 
 // Before a load that will fill about this many bytes of heap: asks for them at once, in huge
 // pages where the system has them, so the list's many small allocations do not each meet a

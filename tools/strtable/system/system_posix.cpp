@@ -29,11 +29,16 @@ struct Temporary {
     char path[kMaxPath];
 };
 Temporary g_temporaries[kMaxTemporaries];
+char g_saying[kMaxPath];
+volatile sig_atomic_t g_sayingLength = 0;
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries(int signal) {
     for (size_t i = kMaxTemporaries; i-- > 0;)
         if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
+    if (g_sayingLength > 0 && ::write(STDERR_FILENO, g_saying, static_cast<size_t>(g_sayingLength)) < 0) {
+        // Nothing more can be said.
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -82,6 +87,13 @@ void ForgetTemporary(const std::string& path) {
         if (t.used && path == t.path) t.used = 0;
 }
 
+void SayOnSignal(const std::string& line) {
+    HeldSignals held;
+    const size_t length = line.size() < kMaxPath ? line.size() : kMaxPath;
+    std::memcpy(g_saying, line.data(), length);
+    g_sayingLength = static_cast<sig_atomic_t>(length);
+}
+
 HeldSignals::HeldSignals() {
     if (g_held++ > 0) return;
     const sigset_t set = EndingSignals();
@@ -110,6 +122,13 @@ std::string LastErrorCause() {
         case EXDEV: return "the file and its temporary copy are on different devices";
         default: return std::string();
     }
+}
+
+std::string LastErrorWords() {
+    if (errno == 0) return std::string();
+    std::string words = std::strerror(errno);
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    return words;
 }
 
 void PrepareHeap(uint64_t bytes) {

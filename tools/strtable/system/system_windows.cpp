@@ -31,10 +31,18 @@ void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 void RegisterTemporary(const std::string&) {}
 void ForgetTemporary(const std::string&) {}
 
+namespace {
+std::string g_saying;
+}  // namespace
+
+void SayOnSignal(const std::string& line) { g_saying = line; }
+
 HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
 
 HeldSignals::~HeldSignals() {
-    if (InterlockedDecrement(&g_held) == 0 && g_pending) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (InterlockedDecrement(&g_held) != 0 || !g_pending) return;
+    std::fputs(g_saying.c_str(), stderr);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void ClearLastError() { SetLastError(0); }
@@ -50,6 +58,19 @@ std::string LastErrorCause() {
         case ERROR_SHARING_VIOLATION: return "another program has the file open";
         default: return std::string();
     }
+}
+
+std::string LastErrorWords() {
+    const DWORD error = GetLastError();
+    if (error == 0) return std::string();
+    char* pText = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&pText), 0, nullptr);
+    std::string words = length > 0 && pText != nullptr ? std::string(pText, length) : "error " + std::to_string(error);
+    if (pText != nullptr) LocalFree(pText);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) words.pop_back();
+    return words;
 }
 
 void PrepareHeap(uint64_t) {}

@@ -109,9 +109,17 @@ bool Spool::ToStream(std::FILE* out, std::string* pReason) const {
         return false;
     }
     std::string readReason, writeReason;
-    bool ok = CopyStream(in, out, &readReason, &writeReason) && std::fflush(out) == 0;
+    errno = 0;
+    bool ok = CopyStream(in, out, &readReason, &writeReason);
+    if (ok && std::fflush(out) != 0) {
+        ok = false;
+        writeReason = ErrnoReason(errno);
+    }
     std::fclose(in);
-    if (!ok) *pReason = readReason.empty() ? "standard output could not be written" : readReason;
+    if (!ok)
+        *pReason = !readReason.empty() ? readReason
+                                       : "standard output could not be written" +
+                                             (writeReason.empty() ? std::string() : ": " + writeReason);
     return ok;
 }
 

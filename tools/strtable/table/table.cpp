@@ -244,9 +244,13 @@ bool Table::Save(std::string* pReason) {
         } else {
             saved = m_pLoader->Save(kParam);
         }
+        if (saved == kParam && !m_pSpool)
+            SayOnSignal("strtable: " + m_name + ": the table was saved before the interrupt\n");
         if (saved != kParam) {
             *pReason = LastErrorCause();
+            const std::string words = LastErrorWords();
             if (pReason->empty()) *pReason = WriteFailureReason(m_path);
+            if (*pReason == kCouldNotBeWritten && !words.empty()) *pReason += ": " + words;
             return false;
         }
     }
