@@ -53,6 +53,36 @@ protected:
             EXPECT_EQ(r.err.compare(at, 10, "strtable: "), 0) << r.err;
     }
 
+    // The tool started with TMPDIR set to tmp, standard input from the descriptor in and
+    // standard error to a file; its pid.
+    pid_t Start(const std::vector<std::string>& args, const std::string& tmp, int in, const std::string& err) const {
+        std::vector<std::string> env = {"TMPDIR=" + tmp};
+        for (char** p = environ; *p != nullptr; ++p)
+            if (std::string(*p).compare(0, 7, "TMPDIR=") != 0) env.push_back(*p);
+        std::vector<char*> envp, argv = {const_cast<char*>(STRTABLE_PATH)};
+        for (std::string& e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, STRTABLE_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    static std::vector<std::filesystem::path> Under(const std::string& dir) {
+        std::vector<std::filesystem::path> paths;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            paths.push_back(it->path());
+        return paths;
+    }
+
     void RunCases(const std::vector<Case>& cases) const {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -195,6 +225,74 @@ TEST_F(TrialTest, ASignalAfterTheSaveSaysTheTableWasSaved) {
     ASSERT_TRUE(LoadWithLibrary(path, &loaded));
     EXPECT_EQ(loaded[0], u"changed");
     EXPECT_EQ(ReadBytes(err), "strtable: " + path + ": the table was saved before the interrupt\n");
+}
+
+// Standard input is spooled in a directory private from the start, into a file only the user
+// may read, whatever the umask.
+TEST_F(TrialTest, TheSpoolIsPrivateUnderAnyUmask) {
+    const std::string tmp = Path("tmp");
+    mkdir(tmp.c_str(), 0777);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const mode_t umaskBefore = umask(0);
+    const pid_t pid = Start({"count", "-"}, tmp, pipeEnds[0], Path("err"));
+    umask(umaskBefore);
+    close(pipeEnds[0]);
+    ASSERT_NE(pid, 0);
+    const std::string table = ReadBytes(Saved("t.txt", {u"a", u"b"}));
+    {
+        ASSERT_EQ(write(pipeEnds[1], table.data(), 2), 2);
+        // The spool file shows once the first bytes are in.
+        std::vector<std::filesystem::path> paths;
+        for (int i = 0; i < 5000 && (paths = Under(tmp)).size() < 2; ++i) usleep(1000);
+        ASSERT_EQ(paths.size(), 2u);
+        for (const std::filesystem::path& path : paths) {
+            struct stat status;
+            ASSERT_EQ(lstat(path.c_str(), &status), 0);
+            SCOPED_TRACE(path);
+            EXPECT_EQ(status.st_mode & 0777, S_ISDIR(status.st_mode) ? 0700u : 0600u);
+        }
+        ASSERT_EQ(write(pipeEnds[1], table.data() + 2, table.size() - 2), static_cast<ssize_t>(table.size() - 2));
+        close(pipeEnds[1]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(Path("err"));
+    EXPECT_TRUE(Under(tmp).empty());
+}
+
+// An interrupted PO import or export leaves nothing in the temporary directory.
+TEST_F(TrialTest, AnInterruptedPoJobLeavesNoScratchFile) {
+    if (Tool({"import", Path("probe.txt"), "--format", "po"}, "").err.find("not built") != std::string::npos)
+        GTEST_SKIP() << "built without PO";
+    Table big;
+    for (int i = 0; i < 200000; ++i) big.push_back(u"string" + Utf16(std::to_string(i)));
+    const std::string source = Saved("big.txt", big), po = Path("big.po"), tmp = Path("tmp");
+    const RunResult exported = Tool({"export", source, "--format", "po", "-o", po});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    mkdir(tmp.c_str(), 0700);
+    const std::vector<std::string> jobs[] = {
+        {"import", Path("out.txt"), po, "--format", "po"},
+        {"export", source, "--format", "po", "-o", Path("out.po")},
+    };
+    for (const std::vector<std::string>& job : jobs) {
+        SCOPED_TRACE(job[0]);
+        const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t pid = Start(job, tmp, none, Path("err"));
+        close(none);
+        ASSERT_NE(pid, 0);
+        int status = 0;
+        bool seen = false;
+        while (!seen && waitpid(pid, &status, WNOHANG) == 0) seen = !Under(tmp).empty();
+        if (!seen) {
+            ADD_FAILURE() << "the job ended before its scratch file was seen";
+            continue;
+        }
+        kill(pid, SIGINT);
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << ReadBytes(Path("err"));
+        EXPECT_TRUE(Under(tmp).empty());
+    }
 }
 
 }  // namespace

@@ -9,24 +9,30 @@
 
 #include <gettext-po.h>
 
+#include "system/system.h"
+
 namespace strtable {
 
 namespace {
 
 // libgettextpo reads and writes only named files: this one lives in the temporary directory
-// for the length of one read or write.
+// for the length of one read or write, and a signal that ends the process removes it.
 class ScratchFile {
 public:
     ScratchFile() {
         const char* dir = std::getenv("TMPDIR");
         std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/strtable-XXXXXX";
+        HeldSignals held;
         const int fd = mkstemp(&pattern[0]);
         if (fd < 0) return;
         close(fd);
         m_path = pattern;
+        RegisterTemporary(m_path);
     }
     ~ScratchFile() {
-        if (!m_path.empty()) std::remove(m_path.c_str());
+        if (m_path.empty()) return;
+        std::remove(m_path.c_str());
+        ForgetTemporary(m_path);
     }
     const std::string& Path() const { return m_path; }
     bool Write(const std::string& bytes) const {

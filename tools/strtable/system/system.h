@@ -53,6 +53,14 @@ bool MayWrite(const std::string& path);
 // empty when it is none such.
 std::string RefusedInSharedDirectory(const std::string& path);
 
+// A new directory only this user may enter, under a fresh name in base, made in one step so
+// that no one can take the name first; registered as a temporary. False with the system's
+// last error set.
+bool MakePrivateDirectory(const std::string& base, std::string* pPath);
+// A new file at path, open for writing in binary; null when anything is there already, a
+// symbolic link included.
+std::FILE* CreateNewFile(const std::string& path);
+
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.
 std::FILE* OpenFile(const std::string& path, const char* pMode);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ namespace {
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Fixed storage: the handler may not allocate.
-constexpr size_t kMaxTemporaries = 4;
+constexpr size_t kMaxTemporaries = 8;
 constexpr size_t kMaxPath = 4096;
 struct Temporary {
     volatile sig_atomic_t used;
@@ -201,5 +202,23 @@ std::string RefusedInSharedDirectory(const std::string& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
+
+bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
+    std::string pattern = base + (base.empty() || base.back() != '/' ? "/" : "") + "strtable-XXXXXX";
+    // Held: a signal between the two steps still finds the directory.
+    HeldSignals held;
+    if (::mkdtemp(&pattern[0]) == nullptr) return false;
+    RegisterTemporary(pattern);
+    *pPath = pattern;
+    return true;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* pFile = ::fdopen(fd, "wb");
+    if (pFile == nullptr) ::close(fd);
+    return pFile;
+}
 
 }  // namespace strtable

@@ -4,7 +4,9 @@
 #include <string>
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 namespace strtable {
 
@@ -91,6 +93,30 @@ bool MayWrite(const std::string& path) { return _waccess(Wide(path).c_str(), 2) 
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) {
     return _wfopen(Wide(path).c_str(), Wide(pMode).c_str());
+}
+
+bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
+    // The name need not be unguessable: CreateDirectoryW fails on a name that is taken.
+    const unsigned seed = static_cast<unsigned>(GetTickCount() ^ (GetCurrentProcessId() << 20));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "strtable-%08x", seed + attempt * 7919u);
+        const std::string path = base + (base.empty() || base.back() == '\\' || base.back() == '/' ? "" : "\\") + name;
+        if (CreateDirectoryW(Wide(path).c_str(), nullptr)) {
+            *pPath = path;
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* pFile = _fdopen(fd, "wb");
+    if (pFile == nullptr) _close(fd);
+    return pFile;
 }
 
 // A save replaces a link on Windows rather than following it.
