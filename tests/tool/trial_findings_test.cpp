@@ -295,4 +295,33 @@ TEST_F(TrialTest, AnInterruptedPoJobLeavesNoScratchFile) {
     }
 }
 
+// Edits of one table follow one another: a dozen at once all land, some through a link, and
+// nothing is left beside the table.
+TEST_F(TrialTest, ParallelEditsOfOneTableAllLand) {
+    const std::string path = Saved("par.txt", {u"first"});
+    symlink(path.c_str(), Path("link.txt").c_str());
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 12; ++i) {
+        const std::string text = "p" + std::to_string(i);
+        const std::string name = i % 3 == 1 ? Path("link.txt") : path;
+        const char* argv[] = {STRTABLE_PATH, "append", name.c_str(), text.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, STRTABLE_PATH, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Table loaded;
+    ASSERT_TRUE(LoadWithLibrary(path, &loaded));
+    ASSERT_EQ(loaded.size(), 13u);
+    EXPECT_EQ(loaded[0], u"first");
+    std::set<U16> appended(loaded.begin() + 1, loaded.end());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(appended.count(Utf16("p" + std::to_string(i))), 1u) << i;
+    // Nothing is left beside the table.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 2);
+}
+
 }  // namespace

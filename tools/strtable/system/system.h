@@ -30,6 +30,26 @@ private:
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
 
+// While one lives, no other process's lock of the same table file is granted: edits of one
+// table, each a load and a save, follow one another instead of losing all but the last. A save
+// replaces the file under a new identity, so one that waited checks afterwards that the name
+// still stands for the file it locked, and otherwise locks the new one. A table that is not
+// there, or that cannot be opened, is not locked: its load or save says why.
+class TableLock {
+public:
+    explicit TableLock(const std::string& path);
+    ~TableLock();
+
+private:
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+#if defined(_WIN32)
+    void* m_handle;
+#else
+    int m_fd = -1;
+#endif
+};
+
 // Clears the system's last error, so that the one a failed call leaves can be told apart.
 void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name

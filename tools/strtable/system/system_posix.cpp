@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,31 @@ HeldSignals::HeldSignals() {
 HeldSignals::~HeldSignals() {
     if (--g_held > 0) return;
     ::sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
+}
+
+TableLock::TableLock(const std::string& path) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return;
+        struct stat locked, named;
+        int result;
+        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result == 0 && ::fstat(fd, &locked) == 0 && !S_ISREG(locked.st_mode)) result = -1;
+        if (result != 0) {
+            ::close(fd);
+            return;
+        }
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);  // replaced while this waited: lock what the name stands for now
+    }
+}
+
+TableLock::~TableLock() {
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void ClearLastError() { errno = 0; }

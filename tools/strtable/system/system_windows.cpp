@@ -12,10 +12,20 @@ namespace strtable {
 
 namespace {
 
+std::wstring Wide(const std::string& utf8) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
 volatile LONG g_held = 0;
 volatile LONG g_pending = 0;
+
+// What an interrupt says before the process ends.
+std::string g_saying;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
     if (g_held > 0) {
@@ -33,10 +43,6 @@ void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 void RegisterTemporary(const std::string&) {}
 void ForgetTemporary(const std::string&) {}
 
-namespace {
-std::string g_saying;
-}  // namespace
-
 void SayOnSignal(const std::string& line) { g_saying = line; }
 
 HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
@@ -45,6 +51,30 @@ HeldSignals::~HeldSignals() {
     if (InterlockedDecrement(&g_held) != 0 || !g_pending) return;
     std::fputs(g_saying.c_str(), stderr);
     ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A table that another handle holds open cannot be replaced here, so the lock is on a file of
+// its own beside the table, which stays.
+TableLock::TableLock(const std::string& path) : m_handle(INVALID_HANDLE_VALUE) {
+    const size_t slash = path.find_last_of("\\/");
+    const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
+                                                            : path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
+                                                                  ".lock";
+    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    HANDLE handle = CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED whole = {};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        CloseHandle(handle);
+        return;
+    }
+    m_handle = handle;
+}
+
+TableLock::~TableLock() {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(static_cast<HANDLE>(m_handle));
 }
 
 void ClearLastError() { SetLastError(0); }
@@ -77,17 +107,6 @@ std::string LastErrorWords() {
 
 void PrepareHeap(uint64_t) {}
 void ReturnFreeHeap() {}
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
-
-}  // namespace
 
 bool MayWrite(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
 
