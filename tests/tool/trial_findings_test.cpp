@@ -324,4 +324,55 @@ TEST_F(TrialTest, ParallelEditsOfOneTableAllLand) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 2);
 }
 
+// export -o replaces its output as a table save does: a failure leaves the old file whole and
+// nothing beside it, and a success keeps its permission bits.
+TEST_F(TrialTest, ExportOutputIsReplacedWholeOrNotAtAll) {
+    const std::string source = Saved("many.txt", Table(20000, u"abcdefgh"));
+    WriteBytes(Path("kept.csv"), "old\n");
+    chmod(Path("kept.csv").c_str(), 0640);
+    const RunResult r = Tool({"export", source, "--format", "csv", "-o", Path("kept.csv")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat status;
+    ASSERT_EQ(stat(Path("kept.csv").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadBytes(Path("kept.csv")).compare(0, 15, "index,string\r\n0"), 0);
+
+    if (!HaveProgram("unshare") || Run({"unshare", "-rm", "true"}).status != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system";
+    const std::string mount = Path("small");
+    mkdir(mount.c_str(), 0700);
+    const RunResult full = Run({"unshare", "-rm", "sh", "-c",
+                                "mount -t tmpfs -o size=64k tmpfs \"$2\" && echo old > \"$2/out\" && "
+                                "\"$0\" export \"$1\" -o \"$2/out\"; echo \"status $?\"; cat \"$2/out\"; ls -A \"$2\"",
+                                STRTABLE_PATH, source, mount});
+    EXPECT_EQ(full.out, "status 1\nold\nout\n");
+    EXPECT_NE(full.err.find("out: no space left on the device"), std::string::npos) << full.err;
+}
+
+// In a sticky directory anyone may write, export -o follows no other user's link and replaces
+// no other user's file, as a table save does.
+TEST_F(TrialTest, ExportOutputObeysTheSharedDirectoryRule) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user";
+    const std::string shared = Path("shared"), secret = Path("secret");
+    mkdir(shared.c_str(), 0777);
+    chmod(shared.c_str(), 01777);
+    chmod(m_dir.c_str(), 0755);
+    WriteBytes(secret, "root only\n");
+    chmod(secret.c_str(), 0600);
+    ASSERT_EQ(symlink(secret.c_str(), (shared + "/link.csv").c_str()), 0);
+    ASSERT_EQ(lchown((shared + "/link.csv").c_str(), 65534, 65534), 0);
+    WriteBytes(shared + "/theirs.csv", "theirs\n");
+    ASSERT_EQ(chown((shared + "/theirs.csv").c_str(), 65534, 65534), 0);
+    const std::string source = Saved("t.txt", {u"a"});
+    RunCases({
+        {"another user's link", {"export", "@t.txt", "--format", "csv", "-o", "@shared/link.csv"}, 1, "",
+         "link.csv: permission denied: the symbolic link is another user's"},
+        {"another user's file", {"export", "@t.txt", "--format", "csv", "-o", "@shared/theirs.csv"}, 1, "",
+         "theirs.csv: permission denied: the file is another user's"},
+    });
+    EXPECT_EQ(ReadBytes(secret), "root only\n");
+    EXPECT_EQ(ReadBytes(shared + "/theirs.csv"), "theirs\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);
+}
+
 }  // namespace
