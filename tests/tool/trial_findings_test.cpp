@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "table/table_form.h"
@@ -373,6 +374,46 @@ TEST_F(TrialTest, ExportOutputObeysTheSharedDirectoryRule) {
     EXPECT_EQ(ReadBytes(secret), "root only\n");
     EXPECT_EQ(ReadBytes(shared + "/theirs.csv"), "theirs\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);
+}
+
+// The git set-up the README gives, the same as export's and textconv's help give, shows a
+// table under an upper-case name as its strings, and a change of one byte in a file that is
+// neither table nor text.
+TEST_F(TrialTest, GitSetUpTakesNamesOfAnyCaseAndShowsEveryChange) {
+    if (!HaveProgram("git")) GTEST_SKIP() << "no git";
+    const std::regex line("echo '([^']*)' >> \\.gitattributes");
+    const auto patterns = [&](const std::string& text) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) found.insert((*it)[1]);
+        return found;
+    };
+    const std::set<std::string> readme = patterns(ReadBytes(STRINGLOADER_EXAMPLES_DIR "/../README.md"));
+    EXPECT_EQ(readme, (std::set<std::string>{"*.[dD][aA][tT] -text diff=strtable", "*.[tT][xX][tT] diff=strtable"}));
+    EXPECT_EQ(patterns(Tool({"export", "--help"}).out), readme);
+    EXPECT_EQ(patterns(Tool({"textconv", "--help"}).out), readme);
+
+    const std::string repo = Path("repo");
+    mkdir(repo.c_str(), 0700);
+    auto git = [&](const std::vector<std::string>& args) { return Git(repo, args); };
+    ASSERT_EQ(git({"init", "-q"}).status, 0);
+    ASSERT_EQ(git({"config", "diff.strtable.textconv", std::string(STRTABLE_PATH) + " textconv"}).status, 0);
+    std::string attributes;
+    for (const std::string& pattern : readme) attributes += pattern + "\n";
+    WriteBytes(repo + "/.gitattributes", attributes);
+    ASSERT_TRUE(SaveWithLibrary(repo + "/UPPER.TXT", {u"Open", u"Close"}));
+    ASSERT_TRUE(SaveWithLibrary(repo + "/MENU.DAT", {u"Open", u"Close"}));
+    WriteBytes(repo + "/notes.txt", "caf\xE9 au lait\n");  // Latin-1, no UTF-8
+    ASSERT_EQ(git({"add", "."}).status, 0);
+    ASSERT_EQ(git({"commit", "-q", "-m", "first"}).status, 0);
+    ASSERT_TRUE(SaveWithLibrary(repo + "/UPPER.TXT", {u"Open", u"Schließen"}));
+    ASSERT_TRUE(SaveWithLibrary(repo + "/MENU.DAT", {u"Open", u"Fermer"}));
+    WriteBytes(repo + "/notes.txt", "caf\xE8 au lait\n");
+    const RunResult r = git({"diff"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n-Close\n+Schließen\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n-Close\n+Fermer\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n-(strtable: 13 bytes, digest "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Binary files"), std::string::npos) << r.out;
 }
 
 }  // namespace
