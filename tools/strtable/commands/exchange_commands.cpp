@@ -80,7 +80,7 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
     }
     ClearLastError();
     std::string reason;
-    if (ReplaceFile(output, bytes, &reason)) return true;
+    if (ReplaceFileBytes(output, bytes, &reason)) return true;
     ReportError(output, reason);
     return false;
 }

@@ -13,7 +13,7 @@ namespace strtable {
 // replaced either. The new file keeps the old one's permission bits (and, for root, its owner).
 // A target that is not a regular file (a device, a pipe) is written in place. False with the
 // reason in words.
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* pReason);
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason);
 
 }  // namespace strtable
 

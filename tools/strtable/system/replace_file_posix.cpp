@@ -72,7 +72,7 @@ bool WriteInPlace(const std::string& path, const std::string& bytes, std::string
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* pReason) {
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason) {
     std::string target = path;
     if (!FollowLinks(&target, pReason)) return false;
     const std::string parent = ParentOf(target);

@@ -25,7 +25,7 @@ std::string Cause() {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string* pReason) {
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason) {
     const std::wstring target = Wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
