@@ -38,14 +38,12 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// The file a chain of links ends at (the path itself when it is none); false when a link is
-// refused or the chain does not end.
+// The file a chain of links ends at (the path itself when it is none); false when the chain
+// does not end.
 bool FollowLinks(std::string* pPath, std::string* pReason) {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat status;
         if (::lstat(pPath->c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-        *pReason = RefusedLinkReason(*pPath);
-        if (!pReason->empty()) return false;
         std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
         const ssize_t length = ::readlink(pPath->c_str(), &target[0], target.size());
         if (length < 0 || static_cast<size_t>(length) >= target.size()) {
@@ -73,6 +71,8 @@ bool WriteInPlace(const std::string& path, const std::string& bytes, std::string
 }  // namespace
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason) {
+    *pReason = RefusedInSharedDirectory(path);
+    if (!pReason->empty()) return false;
     std::string target = path;
     if (!FollowLinks(&target, pReason)) return false;
     const std::string parent = ParentOf(target);
@@ -89,13 +89,6 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
     if (existed && !S_ISREG(old.st_mode)) return WriteInPlace(target, bytes, pReason);
     if (existed && ::access(target.c_str(), W_OK) != 0) {
         *pReason = "permission denied";
-        return false;
-    }
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    if (existed && (directory.st_mode & shared) == shared &&
-        old.st_uid != ::geteuid() && old.st_uid != directory.st_uid) {
-        *pReason = "permission denied: the file is another user's, in a sticky directory that anyone may write, so "
-                   "it is not replaced";
         return false;
     }
     const size_t slash = target.rfind('/');
