@@ -149,9 +149,17 @@ std::string Reworded(const CLI::App* pApp, const CLI::App* pCommand, const CLI::
             choices.replace(comma, 1, ", ");
         return subject + ": " + rest.substr(0, in) + " is not one of " + choices;
     }
-    // What is left is the tool's own (a validator's, "FILE is required"), with a small letter.
+    // "Could not convert: --json = x"
+    const std::string unconverted = "Could not convert: ";
+    const size_t equals = what.find(" = ");
+    if (what.compare(0, unconverted.size(), unconverted) == 0 && equals != std::string::npos) {
+        const std::string name = what.substr(unconverted.size(), equals - unconverted.size());
+        return name + ": \"" + what.substr(equals + 3) + "\" is not a value it takes";
+    }
+    // What is left is the tool's own (a validator's, "FILE is required"), a word of a sentence
+    // with a small letter.
     std::string own = what;
-    if (!own.empty() && own[0] >= 'A' && own[0] <= 'Z' && (own.size() < 2 || own[1] < 'A' || own[1] > 'Z'))
+    if (own.size() > 1 && own[0] >= 'A' && own[0] <= 'Z' && own[1] >= 'a' && own[1] <= 'z')
         own[0] = static_cast<char>(own[0] - 'A' + 'a');
     return own;
 }
