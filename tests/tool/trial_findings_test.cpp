@@ -164,6 +164,7 @@ TEST_F(TrialTest, MessagesSpeakInOneVoice) {
         {"a value for a flag", {"list", "--json=x", "@t.txt"}, 2, "",
          "strtable: list: --json: \"x\" is not a value it takes\n"},
         {"a missing positional", {"diff", "@t.txt"}, 2, "", "strtable: diff: B is required\n"},
+        {"textconv without a file", {"textconv"}, 2, "", "strtable: textconv: FILE is required\n"},
         {"an array in an array", {"import", "@j.txt", "@nested.json", "--format", "json"}, 1, "",
          "element 0 is an array, not a string"},
         {"one string against a reference of two", {"export", "@one.txt", "--format", "po", "--reference", "@t.txt"},
@@ -187,6 +188,7 @@ TEST_F(TrialTest, OutputThatCannotBeWrittenFailsWithItsCause) {
         {{"list", "--help"}, "strtable: standard output: no space left on the device\n"},
         {{"convert", Path("t.txt"), "-"}, "-: standard output could not be written: no space left on the device\n"},
         {{"list", Path("t.txt")}, "strtable: standard output: no space left on the device\n"},
+        {{"textconv", Path("t.txt")}, "strtable: standard output: no space left on the device\n"},
     };
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
