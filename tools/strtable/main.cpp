@@ -8,6 +8,7 @@
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "commands/usage.h"
+#include "exchange/po_format.h"
 #include "report/output.h"
 #include "report/report.h"
 #include "system/console.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         WithPositionalMarkEarly(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     UseToolFailureMessages(app, args);
     RemoveTemporariesOnSignals();
+    UseScratchFiles(MakeTemporaryFile, RemoveTemporaryFile);
     try {
         std::reverse(args.begin(), args.end());  // CLI11 takes them last first
         app.parse(args);

@@ -77,6 +77,10 @@ std::string RefusedInSharedDirectory(const std::string& path);
 // that no one can take the name first; registered as a temporary. False with the system's
 // last error set.
 bool MakePrivateDirectory(const std::string& base, std::string* pPath);
+// An empty new file in the temporary directory, only this user's, registered as a temporary;
+// and its removal. False with the system's last error set.
+bool MakeTemporaryFile(std::string* pPath);
+void RemoveTemporaryFile(const std::string& path);
 // A new file at path, open for writing in binary; null when anything is there already, a
 // symbolic link included.
 std::FILE* CreateNewFile(const std::string& path);

@@ -239,6 +239,26 @@ bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
     return true;
 }
 
+bool MakeTemporaryFile(std::string* pPath) {
+    const char* pDirectory = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(pDirectory != nullptr && *pDirectory != '\0' ? pDirectory : "/tmp") + "/strtable-XXXXXX";
+    // Held: a signal between the two steps still finds the file.
+    HeldSignals held;
+    const int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    RegisterTemporary(pattern);
+    *pPath = pattern;
+    return true;
+}
+
+void RemoveTemporaryFile(const std::string& path) {
+    HeldSignals held;
+    ::unlink(path.c_str());
+    ForgetTemporary(path);
+}
+
 std::FILE* CreateNewFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;

@@ -130,6 +130,20 @@ bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
     return false;
 }
 
+bool MakeTemporaryFile(std::string* pPath) {
+    wchar_t directory[MAX_PATH + 1], name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"stt", 0, name) == 0) return false;
+    const int units = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(units > 0 ? static_cast<size_t>(units) : 0, '\0');
+    if (units > 0) WideCharToMultiByte(CP_UTF8, 0, name, -1, &utf8[0], units, nullptr, nullptr);
+    if (!utf8.empty()) utf8.pop_back();  // the terminating zero
+    *pPath = utf8;
+    return true;
+}
+
+void RemoveTemporaryFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
 std::FILE* CreateNewFile(const std::string& path) {
     const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
