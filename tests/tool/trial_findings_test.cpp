@@ -155,6 +155,8 @@ TEST_F(TrialTest, MessagesSpeakInOneVoice) {
          "strtable: list: unknown option --formt (export, import take --format)\n"},
         {"an unknown command", {"bogus"}, 2, "", "strtable: unknown command bogus\nstrtable: see 'strtable --help'\n"},
         {"a misspelt command", {"lst", "@t.txt"}, 2, "", "strtable: unknown command lst (did you mean list?)\n"},
+        {"the start of an option", {"export", "@t.txt", "--ref", "@t.txt"}, 2, "",
+         "strtable: export: unknown option --ref (did you mean --reference?)\n"},
         {"one text too many", {"set", "@t.txt", "0", "a", "b"}, 2, "", "strtable: set: TEXT takes one value; 2 were given\n"},
         {"an argument too many", {"count", "@t.txt", "x"}, 2, "", "strtable: count: one argument too many: x\n"},
         {"an option without its value", {"export", "@t.txt", "--reference"}, 2, "",

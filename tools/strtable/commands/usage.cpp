@@ -49,19 +49,26 @@ size_t Distance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The candidate a slip of a few letters away from name; empty when none is that close.
+// The candidate a slip of a few letters away from name, or else the one name begins; empty when
+// there is none such.
 std::string Closest(const std::string& name, const std::vector<std::string>& candidates) {
     std::string best;
     size_t bestDistance = name.size() / 3 + 1;
     for (const std::string& candidate : candidates) {
         const size_t distance = Distance(name, candidate);
-        if (distance < bestDistance || (distance <= bestDistance && candidate.compare(0, name.size(), name) == 0 &&
-                                        best.empty())) {
+        if (distance < bestDistance) {
             best = candidate;
             bestDistance = distance;
         }
     }
-    return best;
+    if (!best.empty()) return best;
+    size_t beginning = 0;
+    for (const std::string& candidate : candidates) {
+        if (name.size() < 3 || candidate.compare(0, name.size(), name) != 0) continue;
+        best = candidate;
+        ++beginning;
+    }
+    return beginning == 1 ? best : std::string();
 }
 
 std::vector<std::string> OptionNames(const CLI::App* pApp) {
