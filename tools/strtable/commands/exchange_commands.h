@@ -23,8 +23,9 @@ bool FormatTable(const std::string& format, const std::string& file, const Strin
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
                 bool refuseFuzzy, Strings* pStrings);
 
-// To the file, or to standard output for "" and "-"; false after reporting why not. A file that
-// is one of the tables read (by any link) is refused, so an export never overwrites its source.
+// To the file, replaced as a table save replaces one, or to standard output for "" and "-";
+// false after reporting why not, the file then as it was. A file that is one of the tables read
+// (by any link) is refused, so an export never overwrites its source.
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths);
 
 }  // namespace strtable

@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include "text/words.h"
+
 namespace strtable {
 
 namespace {
@@ -143,7 +145,7 @@ bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
         const Record& record = reading.records[r];
         const std::string where = "record " + std::to_string(r + 1) + ": ";
         if (record.fields.size() != header.fields.size()) {
-            pProblems->push_back({record.line, where + std::to_string(record.fields.size()) + " fields where the header has " +
+            pProblems->push_back({record.line, where + Counted(record.fields.size(), "field", "fields") + " where the header has " +
                                                    std::to_string(header.fields.size())});
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include "text/round_trip.h"
 #include "text/utf.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -120,7 +121,7 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) 
         return false;
     }
     if (!document.is_array()) {
-        pProblems->push_back({0, std::string("a JSON ") + document.type_name() + ", not an array of strings"});
+        pProblems->push_back({0, WithArticle(std::string("JSON ") + document.type_name()) + ", not an array of strings"});
         return false;
     }
     pStrings->clear();
@@ -128,7 +129,7 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) 
         const nlohmann::json& element = document[i];
         const std::string where = "element " + std::to_string(i) + " ";
         if (!element.is_string()) {
-            pProblems->push_back({0, where + "is a " + element.type_name() + ", not a string"});
+            pProblems->push_back({0, where + "is " + WithArticle(element.type_name()) + ", not a string"});
             continue;
         }
         Units units;

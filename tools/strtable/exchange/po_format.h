@@ -21,6 +21,13 @@ bool WritePo(const Strings& strings, const Strings* pReference, const std::strin
 // fuzzy entries; without it each fuzzy entry is kept and named in *pNotes.
 bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
 
+// libgettextpo reads and writes only named files: a scratch file stands for the bytes. These make
+// one (false when they cannot) and remove it; by default in the temporary directory, while a
+// host's own may also remove it when a signal ends the process.
+typedef bool (*ScratchMaker)(std::string* pPath);
+typedef void (*ScratchRemover)(const std::string& path);
+void UseScratchFiles(ScratchMaker make, ScratchRemover remove);
+
 }  // namespace strtable
 
 #endif
