@@ -1,5 +1,7 @@
 # Install rules: the public header, the licence and README, the shared library (versioned, with
-# its SONAME), the static container library hosts link for their own copy, the strtable tool
+# its SONAME), the static container library hosts link for their own copy, the C interface's
+# header and library (with an MSVC import library and its .def on Windows) and its Python
+# binding, the strtable tool
 # with its manual page and bash completion, a CMake package
 # (find_package(StringLoader) giving StringLoader::stringloader, which brings
 # StringLoader::containers along) and a pkg-config file.
@@ -10,15 +12,28 @@ set(STRINGLOADER_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/StringLoader)
 
 set_target_properties(stringloader PROPERTIES EXPORT_NAME stringloader)
 set_target_properties(stringloader_containers PROPERTIES EXPORT_NAME containers)
+set_target_properties(stringloader_c PROPERTIES EXPORT_NAME stringloader_c)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/StringLoader.h ${PROJECT_SOURCE_DIR}/include/stringloader_c.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The licence and the manual travel with every install (and the archives built from one).
 set(STRINGLOADER_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/stringloader)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${STRINGLOADER_DOC_DIR})
-install(TARGETS stringloader stringloader_containers EXPORT StringLoaderTargets
+if(UNIX AND NOT APPLE)
+  # The C interface finds the C++ library beside it wherever the prefix is moved.
+  set_target_properties(stringloader_c PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
+install(TARGETS stringloader stringloader_containers stringloader_c EXPORT StringLoaderTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(WIN32)
+  # What an MSVC host links against: the import library in MSVC's format and the .def it is made of.
+  install(FILES ${STRINGLOADER_C_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/src/c_api/stringloader_c.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+# The Python binding; a script finds it with PYTHONPATH=<prefix>/share/stringloader/python.
+install(FILES ${PROJECT_SOURCE_DIR}/python/stringloader.py DESTINATION ${CMAKE_INSTALL_DATADIR}/stringloader/python)
 
 if(TARGET strtable)
   if(UNIX AND NOT APPLE)
@@ -74,7 +89,9 @@ if(NOT WIN32)
     set(STRINGLOADER_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader.pc.in ${PROJECT_BINARY_DIR}/stringloader.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/stringloader_c.pc.in ${PROJECT_BINARY_DIR}/stringloader_c.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/stringloader.pc ${PROJECT_BINARY_DIR}/stringloader_c.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
 # The SDK archive of a Windows build.

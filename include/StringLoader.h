@@ -91,8 +91,12 @@ public:
     // bytes after the mark, halved) plus the number of strings added, not a count of strings:
     // a text of separators alone loads (non-zero) and adds nothing. 0 on failure.
     virtual uint32_t Load(uint32_t nParam) = 0;
-    // Writes the list to the file; nParam on success, 0 on failure.
+    // Writes the list to the file; nParam on success, 0 on failure. An empty list (or a list of
+    // one empty string: no text) is not saved: 0, and the file is left as it was.
     virtual uint32_t Save(uint32_t nParam) = 0;
+    // After a Load or Save that returns 0, errno (POSIX) or GetLastError() (Windows) holds the
+    // cause of the step that failed, the library's own refusals included (a name too long, a
+    // file too large, out of memory). A file read whole that holds no table sets none.
 
     const CStringList* GetStringList() const;
     uint32_t GetStringCount() const;

@@ -6,13 +6,18 @@
 
 #include "StringLoader.h"
 #include "memory/allocation.h"
+#include "platform/platform.h"
 
 namespace stringloader {
 
 class CBufferDescriptor {
 public:
     explicit CBufferDescriptor(uint32_t nParam) : m_pInfo(memory::New<SMemoryBufferInfo>()) {
-        if (m_pInfo != nullptr) m_pInfo->nParam = nParam;
+        if (m_pInfo != nullptr) {
+            m_pInfo->nParam = nParam;
+        } else {
+            platform::SetLastError(platform::kErrorNotEnoughMemory);  // the reason Load or Save fails
+        }
     }
     ~CBufferDescriptor() {
         if (m_pInfo == nullptr) return;

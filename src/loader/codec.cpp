@@ -8,6 +8,7 @@
 #include "table_format.h"
 #include "text_scan.h"
 #include "memory/allocation.h"
+#include "platform/platform.h"
 
 namespace stringloader {
 namespace {
@@ -123,6 +124,7 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
         [pText](uint32_t j, uint32_t nLimit) { return StringEnd(pText, j, nLimit); });
     if (bFailed) {
         DestroyAll(parsed);
+        platform::SetLastError(platform::kErrorNotEnoughMemory);
         return 0;
     }
 
@@ -146,9 +148,16 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
     }
     nTextUnits -= kSeparatorUnits;
     const uint64_t nSize = kMarkBytes + 2u * nTextUnits;
-    if (nSize > 0xFFFFFFFFu) return 0;
+    // Each refusal leaves its reason for the host, as a failed transfer step does.
+    if (nSize > format::kMaxFileBytes) {
+        platform::SetLastError(platform::kErrorFileTooLarge);
+        return 0;
+    }
     uint8_t* const pBuffer = AllocateFileBufferToFill(static_cast<uint32_t>(nSize));  // every byte written below
-    if (pBuffer == nullptr) return 0;
+    if (pBuffer == nullptr) {
+        platform::SetLastError(platform::kErrorNotEnoughMemory);
+        return 0;
+    }
 
     pBuffer[0] = kMarkLow;
     pBuffer[1] = kMarkHigh;

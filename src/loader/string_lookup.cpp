@@ -10,7 +10,10 @@
 //   not at all, never pays for it. Appends (all a load does) keep every entry true, and a read
 //   past the end extends the index to the list's new length (the old entries copied, a walk back
 //   from the end over the new ones). It is exactly as long as the list: one pointer a string (8
-//   bytes on 64-bit systems, 4 on 32-bit ones), for at most kIndexes lists a thread.
+//   bytes on 64-bit systems, 4 on 32-bit ones). A thread keeps one for every list it reads at
+//   random, up to kMostIndexes lists, found by the list's address in a small hash table; past
+//   that bound the index of the list read least recently goes (told apart by the periods
+//   between two builds: lists read in the same period count as read together).
 //
 // Both are keyed by the list's generation (list_generation.h): emptying, destroying or inserting
 // before the end raises it first, and nothing learnt at an older generation is used again. That
@@ -20,6 +23,12 @@
 // never changes an element in place and a host may not (what the library allocated, the library
 // frees), so an element's string pointer stays what it was, and a read is one memory access
 // where it would otherwise be two.
+//
+// The thread's block is reached through one pointer in the thread's slot (platform/thread_slot.h),
+// so that GetAt's hot path is a few loads: the slot, the index read last (first in the block),
+// the process-wide count of changes. Until the thread's first read an empty block shared by
+// every thread and never written stands in; once the thread ends, another such block, which
+// makes later reads walk without remembering.
 //
 // Reads share nothing with other threads, so they take no lock, and a loader handed to another
 // thread is learnt there from scratch. Changes made through a host's own copy of the container
@@ -35,6 +44,7 @@
 #include "StringLoader.h"
 #include "memory/allocation.h"
 #include "platform/memory_advice.h"
+#include "platform/thread_slot.h"
 #include "strings/list_generation.h"
 
 namespace stringloader {
@@ -60,15 +70,21 @@ static_assert(std::is_trivially_copyable<Position>::value, "a position is copied
 
 struct SIndex {
     const CStringList* m_pList;  // null: the slot holds no index
-    uint64_t m_nGeneration;
     const SLWCHAR** m_ppStrings;
+    uint64_t m_nGeneration;
+    uint64_t m_nLastUse;  // the thread's clock when it was last read
     uint32_t m_nStrings;
+    uint32_t m_nReach;  // m_nStrings, or the list's m_nCount when it was last made current if lower
 };
 
-// A few of each, so that a host reading two or three loaders side by side keeps what it learnt
-// of every one.
+// A few, so that a host reading two or three loaders side by side in order keeps its place in
+// every one; a host reading more in turn walks far and gets their indexes.
 const size_t kRemembered = 4;
-const size_t kIndexes = 4;
+
+// Open addressing, at most half full, so that a probe ends after a slot or two.
+const unsigned kSlotBits = 8;
+const size_t kSlots = size_t(1) << kSlotBits;
+static_assert(2 * string_lookup::kMostIndexes <= kSlots, "the table stays at most half full");
 
 // Beyond this many steps an index is cheaper: one walk of the chain builds it, and every later
 // read is one step.
@@ -78,6 +94,15 @@ inline uint32_t Distance(uint32_t a, uint32_t b) { return a < b ? b - a : a - b;
 
 inline const SLWCHAR* StringOf(const CFixedString* pElement) {
     return pElement == nullptr ? nullptr : pElement->m_pString;
+}
+
+// Fibonacci hashing in the width of an address: lists a few bytes apart land far apart.
+inline size_t HomeOf(const CStringList* pList) {
+    const uintptr_t nAddress = reinterpret_cast<uintptr_t>(pList);
+    if (sizeof nAddress == 8) {
+        return static_cast<size_t>((static_cast<uint64_t>(nAddress) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    return static_cast<size_t>((static_cast<uint32_t>(nAddress) * 0x9E3779B9u) >> (32 - kSlotBits));
 }
 
 const SLWCHAR** NewStrings(uint32_t nStrings) {
@@ -90,113 +115,226 @@ const SLWCHAR** NewStrings(uint32_t nStrings) {
     return ppStrings;
 }
 
+// The walk from the nearer end, for a thread that keeps nothing.
+const SLWCHAR* WalkTo(const CStringList& list, uint32_t index) {
+    if (list.m_pChain == nullptr) return nullptr;
+    const CStringList::Chain& chain = *list.m_pChain;
+    const size_t nSize = chain.size();
+    if (index >= list.m_nCount || index >= nSize) return nullptr;
+    Position position;
+    if (index < nSize - index) {
+        position = chain.begin();
+        for (uint32_t i = 0; i < index; ++i) ++position;
+    } else {
+        position = chain.end();
+        for (size_t i = nSize; i > index; --i) --position;
+    }
+    return StringOf(*position);
+}
+
 class CThreadState {
 public:
-    ~CThreadState() {
-        for (SIndex& index : m_aIndexes) Free(index);
-        m_bEnded = true;  // a read from a later destructor of this thread walks
+    // The hot path: whether this thread's index read last serves the list at index. An index
+    // held is true while the process-wide count is still m_nChecked, and as long as the list was
+    // when it became current (a list only grows between changes).
+    bool Serves(const CStringList* pList, uint32_t index) const {
+        return m_pCurrentList == pList && index < m_nCurrentStrings && list_generation::Any() == m_nChecked;
     }
-
-    // The hot path: this thread's index read last, when it is of this list and reaches index.
-    // Called right after ReleaseStaleIfChanged, so an index still held is true.
-    const SLWCHAR* const* CurrentIndex(const CStringList& list, uint32_t index) const {
-        const SIndex& current = m_aIndexes[m_nCurrent];
-        if (current.m_pList != &list || index >= current.m_nStrings) return nullptr;
-        return current.m_ppStrings;
-    }
-
-    // Whoever sees the process-wide count raised sees the slots raised with it.
-    bool HoldsIndexes() const { return m_nHeld != 0; }
+    const SLWCHAR* CurrentAt(uint32_t index) const { return m_ppCurrent[index]; }
 
     void ReleaseStaleIfChanged() {
         if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
     }
 
-    // Kept out of line, so that the hot path stays a few instructions.
-    [[gnu::noinline]] const SLWCHAR* StringAt(const CStringList& list, uint32_t index);
+    // The next shortest, for a host turning between lists: another list's index was read last,
+    // and this one's, in its home slot, serves. The current index stays; the one read is marked
+    // used (a store only the first time in each period between builds). An index elsewhere in
+    // the table is found out of line.
+    const SLWCHAR* const* HomeIndex(const CStringList* pList, uint32_t index) {
+        SIndex& held = m_aSlots[HomeOf(pList)];
+        if (held.m_pList != pList || index >= held.m_nReach || list_generation::Any() != m_nChecked) return nullptr;
+        if (held.m_nLastUse != m_nClock) held.m_nLastUse = m_nClock;
+        return held.m_ppStrings;
+    }
+
+    // The current index is in use until now, whatever its mark says.
+    void StampCurrent() {
+        if (m_nCurrentSlot != 0) m_aSlots[m_nCurrentSlot - 1].m_nLastUse = m_nClock;
+    }
+
+    const SLWCHAR* StringAt(const CStringList& list, uint32_t index);
+    void FreeAll();
+    uint32_t Builds() const { return m_nBuilds; }
 
 private:
     [[gnu::noinline]] void ReleaseStale();
-    SIndex* IndexOf(const CStringList& list, uint64_t nGeneration);
+    SIndex* Find(const CStringList* pList);
+    void Erase(size_t nSlot);
+    void MakeCurrent(SIndex& index);
+    void EraseLeastRecent();
     const SLWCHAR* const* IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index, uint32_t nStrings);
-    void Free(SIndex& index);
 
+    // First, on one cache line: all the hot path reads.
+    const CStringList* m_pCurrentList;  // null: none
+    const SLWCHAR* const* m_ppCurrent;
+    uint32_t m_nCurrentStrings;
+    uint64_t m_nChecked;  // the process-wide count at which every held index was true
+    size_t m_nCurrentSlot;  // the current index's slot plus one; 0: none
+
+    size_t m_nHeld;      // indexes held
+    uint64_t m_nClock;   // counts the indexes built: the periods in which uses are told apart
+    uint32_t m_nBuilds;  // indexes built or extended
     SRemembered m_aRemembered[kRemembered];
     size_t m_nNextRemembered;  // the one to give up when a list not remembered comes
-    SIndex m_aIndexes[kIndexes];
-    size_t m_nCurrent;         // the index read last, looked at first
-    size_t m_nNextIndex;       // the one to give up when another list needs one and none is free
-    size_t m_nHeld;            // indexes held
-    uint64_t m_nChecked;       // the process-wide count at which every held index was true
-    bool m_bEnded;
+    SIndex m_aSlots[kSlots];
 };
 
-// Zero until the thread first reads: nothing remembered, nothing held.
-thread_local CThreadState t_state;
+// What stands in for a thread's block before its first read (its slot still null) and after its
+// end: nothing held, nothing current. Shared by every thread and never written.
+CThreadState g_unread;
+CThreadState g_ended;
 
-void CThreadState::Free(SIndex& index) {
-    if (index.m_pList == nullptr) return;
-    delete[] index.m_ppStrings;
-    index = SIndex();
+// The thread's slot holds its block: null before its first read (the empty block stands in).
+inline CThreadState& StateOf(void* pSlot) {
+    return pSlot == nullptr ? g_unread : *static_cast<CThreadState*>(pSlot);
+}
+
+// Frees the thread's block when the thread ends. Reached only when the block is made, which
+// registers the destructor with the C++ runtime.
+class CStateOwner {
+public:
+    ~CStateOwner() {
+        CThreadState* const pState = &StateOf(platform::ThreadSlot());
+        if (!platform::SetThreadSlot(&g_ended)) return;
+        if (pState == &g_unread || pState == &g_ended) return;
+        pState->FreeAll();
+        delete pState;
+    }
+    void Own() {}
+};
+thread_local CStateOwner t_owner;
+
+// The thread's block, made on its first read; null once the thread ended or without memory.
+CThreadState* StateOfThisThread() {
+    CThreadState* pState = &StateOf(platform::ThreadSlot());
+    if (pState == &g_ended) return nullptr;
+    if (pState != &g_unread) return pState;
+    t_owner.Own();
+    pState = memory::New<CThreadState>();
+    if (pState == nullptr) return nullptr;
+    if (!platform::SetThreadSlot(pState)) {
+        delete pState;
+        return nullptr;
+    }
+    return pState;
+}
+
+SIndex* CThreadState::Find(const CStringList* pList) {
+    for (size_t nSlot = HomeOf(pList);; nSlot = (nSlot + 1) & (kSlots - 1)) {
+        SIndex& index = m_aSlots[nSlot];
+        if (index.m_pList == pList) return &index;
+        if (index.m_pList == nullptr) return nullptr;
+    }
+}
+
+// Frees the slot's index and closes the gap, so that every probe still ends at a free slot.
+void CThreadState::Erase(size_t nSlot) {
+    SIndex& erased = m_aSlots[nSlot];
+    if (m_nCurrentSlot == nSlot + 1) {
+        m_pCurrentList = nullptr;
+        m_ppCurrent = nullptr;
+        m_nCurrentStrings = 0;
+        m_nCurrentSlot = 0;
+    }
+    delete[] erased.m_ppStrings;
     --m_nHeld;
+    size_t nHole = nSlot;
+    for (size_t nNext = (nSlot + 1) & (kSlots - 1); m_aSlots[nNext].m_pList != nullptr;
+         nNext = (nNext + 1) & (kSlots - 1)) {
+        // An index moves back into the hole when the hole lies between its home and its slot.
+        const size_t nHome = HomeOf(m_aSlots[nNext].m_pList);
+        if (((nNext - nHome) & (kSlots - 1)) >= ((nNext - nHole) & (kSlots - 1))) {
+            m_aSlots[nHole] = m_aSlots[nNext];
+            if (m_nCurrentSlot == nNext + 1) m_nCurrentSlot = nHole + 1;
+            nHole = nNext;
+        }
+    }
+    m_aSlots[nHole] = SIndex();
+}
+
+void CThreadState::FreeAll() {
+    for (SIndex& index : m_aSlots) delete[] index.m_ppStrings;
 }
 
 void CThreadState::ReleaseStale() {
     const uint64_t nAny = list_generation::Any();
-    for (SIndex& index : m_aIndexes) {
-        if (index.m_pList != nullptr && list_generation::Of(index.m_pList) != index.m_nGeneration) Free(index);
+    for (size_t nSlot = 0; nSlot < kSlots;) {
+        const SIndex& index = m_aSlots[nSlot];
+        if (index.m_pList != nullptr && list_generation::Of(index.m_pList) != index.m_nGeneration) {
+            Erase(nSlot);  // another index may have moved into this slot: look again
+            continue;
+        }
+        ++nSlot;
     }
     m_nChecked = nAny;
 }
 
-SIndex* CThreadState::IndexOf(const CStringList& list, uint64_t nGeneration) {
-    for (size_t i = 0; i < kIndexes; ++i) {
-        SIndex& index = m_aIndexes[i];
-        if (index.m_pList != &list) continue;
-        if (index.m_nGeneration != nGeneration) {
-            Free(index);
-            return nullptr;
-        }
-        m_nCurrent = i;
-        return &index;
+void CThreadState::MakeCurrent(SIndex& index) {
+    const size_t nSlot = static_cast<size_t>(&index - m_aSlots);
+    StampCurrent();
+    index.m_nLastUse = m_nClock;
+    m_pCurrentList = index.m_pList;
+    m_ppCurrent = index.m_ppStrings;
+    // The walk from the first element stops at m_nCount steps as well.
+    index.m_nReach = index.m_nStrings < index.m_pList->m_nCount ? index.m_nStrings : index.m_pList->m_nCount;
+    m_nCurrentStrings = index.m_nReach;
+    m_nCurrentSlot = nSlot + 1;
+}
+
+void CThreadState::EraseLeastRecent() {
+    size_t nOldest = kSlots;
+    for (size_t nSlot = 0; nSlot < kSlots; ++nSlot) {
+        const SIndex& index = m_aSlots[nSlot];
+        if (index.m_pList == nullptr) continue;
+        if (nOldest == kSlots || index.m_nLastUse < m_aSlots[nOldest].m_nLastUse) nOldest = nSlot;
     }
-    return nullptr;
+    if (nOldest != kSlots) Erase(nOldest);
 }
 
 // The list's index, reaching index: the one held, or one built or extended now to nStrings (the
 // chain's length). Null when out of memory.
 const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index,
                                                   uint32_t nStrings) {
-    if (m_bEnded) return nullptr;
     const uint64_t nAny = list_generation::Any();
-    SIndex* pIndex = m_nHeld == 0 ? nullptr : IndexOf(list, nGeneration);
-    if (pIndex != nullptr && index < pIndex->m_nStrings) return pIndex->m_ppStrings;
-    if (pIndex == nullptr) {
-        for (SIndex& index : m_aIndexes) {
-            if (index.m_pList == nullptr) {
-                pIndex = &index;
-                break;
-            }
-        }
+    SIndex* pIndex = Find(&list);
+    if (pIndex != nullptr && pIndex->m_nGeneration != nGeneration) {
+        Erase(static_cast<size_t>(pIndex - m_aSlots));
+        pIndex = nullptr;
     }
-    if (pIndex == nullptr) {
-        pIndex = &m_aIndexes[m_nNextIndex];
-        m_nNextIndex = (m_nNextIndex + 1) % kIndexes;
-        Free(*pIndex);
+    if (pIndex != nullptr && index < pIndex->m_nStrings) {
+        MakeCurrent(*pIndex);
+        return pIndex->m_ppStrings;
     }
 
-    // The slot is free, or holds a shorter index of this list, kept when memory fails.
+    // A shorter index of this list is kept when memory fails.
     const SLWCHAR** ppStrings = NewStrings(nStrings);
     if (ppStrings == nullptr) return nullptr;
-    const uint32_t nKept = pIndex->m_pList == nullptr ? 0 : pIndex->m_nStrings;
+    const uint32_t nKept = pIndex == nullptr ? 0 : pIndex->m_nStrings;
     if (nKept != 0) std::memcpy(ppStrings, pIndex->m_ppStrings, nKept * sizeof(const SLWCHAR*));
     Position position = list.m_pChain->end();
     for (uint32_t i = nStrings; i > nKept;) {
         --position;
         ppStrings[--i] = StringOf(*position);
     }
+    ++m_nBuilds;
+    StampCurrent();
+    ++m_nClock;
 
-    if (pIndex->m_pList == nullptr) {
+    if (pIndex == nullptr) {
+        if (m_nHeld == string_lookup::kMostIndexes) EraseLeastRecent();
+        size_t nSlot = HomeOf(&list);
+        while (m_aSlots[nSlot].m_pList != nullptr) nSlot = (nSlot + 1) & (kSlots - 1);
+        pIndex = &m_aSlots[nSlot];
         // The indexes already held were true at an older count; a first one is true now.
         if (m_nHeld++ == 0) m_nChecked = nAny;
     } else {
@@ -206,11 +344,12 @@ const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint6
     pIndex->m_nGeneration = nGeneration;
     pIndex->m_ppStrings = ppStrings;
     pIndex->m_nStrings = nStrings;
-    m_nCurrent = static_cast<size_t>(pIndex - m_aIndexes);
+    MakeCurrent(*pIndex);
     return ppStrings;
 }
 
 const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
+    ReleaseStaleIfChanged();
     if (list.m_pChain == nullptr) return nullptr;
     const CStringList::Chain& chain = *list.m_pChain;
     // The walk from the first element stops at m_nCount steps and at the end, whichever is first.
@@ -219,6 +358,15 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
     const uint32_t nSize32 = static_cast<uint32_t>(nSize);  // index < nSize: it fits
 
     const uint64_t nGeneration = list_generation::Of(&list);
+    if (m_nHeld != 0) {
+        // Another list's index was read last: this one's may be held all the same.
+        SIndex* pIndex = Find(&list);
+        if (pIndex != nullptr && pIndex->m_nGeneration == nGeneration && index < pIndex->m_nStrings) {
+            MakeCurrent(*pIndex);
+            return pIndex->m_ppStrings[index];
+        }
+    }
+
     SRemembered* pSlot = nullptr;
     Position position = chain.begin();
     uint32_t nAt = 0;
@@ -257,24 +405,39 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
     return StringOf(*position);
 }
 
+// Everything but the held indexes' hits, out of line so that GetAt stays a few instructions.
+[[gnu::noinline]] const SLWCHAR* SlowStringAt(const CStringList* pList, uint32_t index) {
+    CThreadState* const pState = StateOfThisThread();
+    if (pList == nullptr) return nullptr;
+    if (pState == nullptr) return WalkTo(*pList, index);
+    return pState->StringAt(*pList, index);
+}
+
+
+// A host turning between lists comes here on most reads: the one read now has its index in its
+// home slot, mostly. Apart from the hot path, so that the hot path needs no registers saved.
+// A null block: the thread has not read yet.
+[[gnu::noinline]] const SLWCHAR* TurnTo(CThreadState* pState, const CStringList* pList, uint32_t index) {
+    if (pState != nullptr) {
+        if (const SLWCHAR* const* ppStrings = pState->HomeIndex(pList, index)) return ppStrings[index];
+    }
+    return SlowStringAt(pList, index);
+}
+
 }  // namespace
 
-void string_lookup::ReleaseStale() { t_state.ReleaseStaleIfChanged(); }
+void string_lookup::ReleaseStale() { StateOf(platform::ThreadSlot()).ReleaseStaleIfChanged(); }
+
+uint32_t string_lookup::IndexBuilds() { return StateOf(platform::ThreadSlot()).Builds(); }
 
 }  // namespace stringloader
 
 using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
-    CThreadState& state = t_state;
     const CStringList* const pList = m_pStringList;
-    if (state.HoldsIndexes()) {
-        state.ReleaseStaleIfChanged();
-        // The index covers elements that exist; m_nCount bounds the walk as well.
-        if (pList != nullptr && index < pList->m_nCount) {
-            if (const SLWCHAR* const* ppStrings = state.CurrentIndex(*pList, index)) return ppStrings[index];
-        }
-    }
-    if (pList == nullptr) return nullptr;
-    return state.StringAt(*pList, index);
+    // A null list matches only a block with no current index, whose length is zero.
+    CThreadState* const pState = static_cast<CThreadState*>(platform::ThreadSlot());
+    if (pState != nullptr && pState->Serves(pList, index)) return pState->CurrentAt(index);
+    return TurnTo(pState, pList, index);
 }

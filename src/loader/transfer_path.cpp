@@ -6,10 +6,16 @@ namespace stringloader {
 
 bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDirectory,
                  SLWCHAR (&aPath)[kComposedPathUnits]) {
-    if (pFileName == nullptr || pFileName->m_pString == nullptr || pFileName->m_pString[0] == 0) return false;
+    // A refused name leaves its reason for the host, as a failed open would.
+    if (pFileName == nullptr || pFileName->m_pString == nullptr || pFileName->m_pString[0] == 0) {
+        platform::SetLastError(platform::kErrorInvalidName);
+        return false;
+    }
     // Only the length tells whether a directory is set.
     const SLWCHAR* pDirectory = cDefaultDirectory.m_nLength != 0 ? cDefaultDirectory.m_pString : nullptr;
-    return format::ComposePath(pFileName->m_pString, pDirectory, aPath, kComposedPathUnits) < kComposedPathUnits;
+    if (format::ComposePath(pFileName->m_pString, pDirectory, aPath, kComposedPathUnits) < kComposedPathUnits) return true;
+    platform::SetLastError(platform::kErrorFilenameExcedRange);
+    return false;
 }
 
 bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]) {

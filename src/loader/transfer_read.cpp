@@ -3,6 +3,7 @@
 
 #include "memory_buffer.h"
 #include "platform/platform.h"
+#include "table_format.h"
 #include "transfer_steps.h"
 
 namespace stringloader {
@@ -41,9 +42,10 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
         CloseKeepingError(hFile);
         return false;
     }
-    uint8_t* pBuffer = high == 0 ? AllocateFileBufferToFill(low) : nullptr;
-    if (pBuffer == nullptr) {  // more than one buffer can hold
-        SetLastError(kErrorNotEnoughMemory);
+    const bool bFits = high == 0 && low <= format::kMaxFileBytes;  // in one buffer
+    uint8_t* pBuffer = bFits ? AllocateFileBufferToFill(low) : nullptr;
+    if (pBuffer == nullptr) {
+        SetLastError(bFits ? kErrorNotEnoughMemory : kErrorFileTooLarge);
         CloseKeepingError(hFile);
         return false;
     }

@@ -60,6 +60,7 @@ constexpr DWORD kErrorInsufficientBuffer = 122;
 constexpr DWORD kErrorInvalidName = 123;
 constexpr DWORD kErrorAlreadyExists = 183;
 constexpr DWORD kErrorFilenameExcedRange = 206;
+constexpr DWORD kErrorFileTooLarge = 223;
 constexpr DWORD kErrorInvalidFlags = 1004;
 constexpr DWORD kErrorCantResolveFilename = 1921;
 

@@ -18,9 +18,41 @@ constexpr uint8_t kProductWorkstation = 1;  // VER_NT_WORKSTATION
 }  // namespace
 
 DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD error) { t_lastError = error; }
+
+// Hosts read the reason of a failed Load or Save from errno. A reason the library gives itself,
+// or one put back after a clean-up step, becomes the errno that stands for it, unless errno
+// already holds one that does (the failed call's own, which says more).
+void SetLastError(DWORD error) {
+    t_lastError = error;
+    if (error != kErrorSuccess && posix::ErrorFromErrno(errno, error) != error) errno = posix::ErrnoFromError(error);
+}
 
 namespace posix {
+
+int ErrnoFromError(DWORD error) {
+    switch (error) {
+    case kErrorFileNotFound:
+    case kErrorPathNotFound: return ENOENT;
+    case kErrorTooManyOpenFiles: return EMFILE;
+    case kErrorAccessDenied: return EACCES;
+    case kErrorInvalidHandle: return EBADF;
+    case kErrorNotEnoughMemory: return ENOMEM;
+    case kErrorSharingViolation: return EBUSY;
+    case kErrorNotSupported: return ENOTSUP;
+    case kErrorFileExists:
+    case kErrorAlreadyExists: return EEXIST;
+    case kErrorInvalidParameter:
+    case kErrorInvalidFlags:
+    case kErrorInvalidName: return EINVAL;
+    case kErrorDiskFull: return ENOSPC;
+    case kErrorCallNotImplemented: return ENOSYS;
+    case kErrorInsufficientBuffer:
+    case kErrorFilenameExcedRange: return ENAMETOOLONG;
+    case kErrorFileTooLarge: return EFBIG;
+    case kErrorCantResolveFilename: return ELOOP;
+    default: return EIO;  // the read and write faults, and any other
+    }
+}
 
 DWORD ErrorFromErrno(int error, DWORD fallback) {
     switch (error) {

@@ -21,6 +21,8 @@ inline int FdFromHandle(HANDLE hFile) {
 // The Windows error for an errno value; fallback stands for EIO and anything without a
 // closer match, so a read and a write can report their own fault.
 DWORD ErrorFromErrno(int error, DWORD fallback);
+// The errno that stands for a Windows error, for hosts (EIO for one without a closer match).
+int ErrnoFromError(DWORD error);
 // Sets errno back to error as well: the clean-up after a failed step may have changed it, and
 // a caller reads the cause there.
 inline void SetLastErrorFromErrno(int error, DWORD fallback) {

@@ -9,7 +9,9 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG
 # licence and README.
 foreach(file include/StringLoader.h lib/libstringloader.so.${VERSION_MAJOR} lib/libstringloader.so.${VERSION}
              lib/libstringloader_containers.a lib/cmake/StringLoader/StringLoaderConfig.cmake
-             lib/pkgconfig/stringloader.pc share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
+             lib/pkgconfig/stringloader.pc share/doc/stringloader/LICENSE share/doc/stringloader/README.md
+             include/stringloader_c.h lib/libstringloader_c.so.${VERSION_MAJOR} lib/pkgconfig/stringloader_c.pc
+             share/stringloader/python/stringloader.py)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -50,6 +52,36 @@ if(PKG_CONFIG)
   if(NOT run_output STREQUAL "2 strings: ok\n")
     message(FATAL_ERROR "the pkg-config host said: ${run_output}")
   endif()
+endif()
+
+# A C99 host of the C interface, through find_package and through pkg-config, strict.
+set(c_expected "3 strings: ok\nSL_NOT_FOUND: no such file or directory\n")
+run(${CMAKE_COMMAND} -S ${C_HOST_SOURCE} -B ${WORK_DIR}/c_host -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=${CONFIG} -DCMAKE_C_COMPILER=${CC} -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_C_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/c_host --config ${CONFIG})
+run(${WORK_DIR}/c_host/c_host ${WORK_DIR}/c-table.dat ${WORK_DIR}/missing.dat)
+if(NOT run_output STREQUAL c_expected)
+  message(FATAL_ERROR "the find_package C host said: ${run_output}")
+endif()
+if(PKG_CONFIG)
+  run(${PKG_CONFIG} --cflags --libs stringloader_c)
+  string(STRIP "${run_output}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  run(${CC} -std=c99 -pedantic -Wall -Wextra -Werror ${build_flags} ${C_HOST_SOURCE}/c_host.c ${flags}
+      -o ${WORK_DIR}/pc-c-host)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${WORK_DIR}/pc-c-host ${WORK_DIR}/c-table.txt
+      ${WORK_DIR}/missing.txt)
+  if(NOT run_output STREQUAL c_expected)
+    message(FATAL_ERROR "the pkg-config C host said: ${run_output}")
+  endif()
+endif()
+
+# The installed Python binding, through the system's loader, reads what the C host wrote.
+run(${CMAKE_COMMAND} -E env --unset=STRINGLOADER_LIBRARY ${INTERPRETER_ENV}
+    PYTHONPATH=${prefix}/share/stringloader/python LD_LIBRARY_PATH=${prefix}/lib ${PYTHON} -c "import stringloader, sys\nprint(stringloader.load(sys.argv[1]))" ${WORK_DIR}/c-table.dat)
+if(NOT run_output STREQUAL "['Hello', 'Grüß', '😀']\n")
+  message(FATAL_ERROR "the installed Python binding said: ${run_output}")
 endif()
 
 # The installed tool finds the installed library and reads what the host wrote.

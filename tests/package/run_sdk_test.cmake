@@ -21,11 +21,12 @@ endif()
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/sdk ${WORK_DIR}/sdk/*)
 list(SORT files)
 set(expected
-  bin/stringloader.dll bin/strtable.exe include/StringLoader.h
+  bin/stringloader.dll bin/stringloader_c.dll bin/strtable.exe include/StringLoader.h include/stringloader_c.h
   lib/cmake/StringLoader/StringLoaderConfig.cmake lib/cmake/StringLoader/StringLoaderConfigVersion.cmake
   lib/cmake/StringLoader/StringLoaderTargets-CONFIG.cmake lib/cmake/StringLoader/StringLoaderTargets.cmake
-  lib/libstringloader.dll.a lib/libstringloader_containers.a
-  share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
+  lib/libstringloader.dll.a lib/libstringloader_c.dll.a lib/libstringloader_containers.a
+  lib/stringloader_c.def lib/stringloader_c.lib
+  share/doc/stringloader/LICENSE share/doc/stringloader/README.md share/stringloader/python/stringloader.py)
 string(REGEX REPLACE "StringLoaderTargets-[a-z]+\\.cmake" "StringLoaderTargets-CONFIG.cmake" listed "${files}")
 if(NOT listed STREQUAL expected)
   string(REPLACE ";" "\n  " files "${files}")

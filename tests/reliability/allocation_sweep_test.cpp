@@ -22,6 +22,18 @@ struct CPeek : CStringLoader {
     static const CStringList* List(const CStringLoader* p) { return p->*(&CPeek::m_pStringList); }
 };
 
+// A thread's first read makes the block its reads keep, which lives as long as the thread (and
+// registers its cleanup with the C++ runtime, which with mingw-w64 allocates a record): the main
+// thread reads once before any sweep counts, so that every balance sees the operation alone.
+class CFirstReadOfTheMainThread : public ::testing::Environment {
+public:
+    void SetUp() override {
+        CStringLoader* pLoader = CStringLoader::CreateStringLoader(W("first.txt").c_str());
+        (void)pLoader->GetAt(0);
+        CStringLoader::DestroyStringLoader(&pLoader);
+    }
+};
+::testing::Environment* const g_pFirstRead = ::testing::AddGlobalTestEnvironment(new CFirstReadOfTheMainThread);
 
 class AllocationSweep : public ::testing::Test {
 protected:

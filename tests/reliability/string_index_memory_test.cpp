@@ -7,13 +7,16 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "counting_allocator.h"
+#include "loader/string_lookup.h"
 #include "table_support.h"
 #include "temp_directory.h"
 #include "test_thread.h"
 
 using allocation::EFailure;
+namespace string_lookup = stringloader::string_lookup;
 
 namespace {
 
@@ -111,16 +114,64 @@ TEST(StringIndexMemory, AppendsExtendTheOneBlock) {
     EXPECT_EQ(before, allocation::Live());
 }
 
-TEST(StringIndexMemory, AtMostFourListsAThread) {
-    CStringLoader* aLoaders[6];
-    const int64_t before = allocation::Live();
-    for (CStringLoader*& pLoader : aLoaders) pLoader = LoaderOf(kThousand);
-    const int64_t loaded = allocation::Live();
-    for (int round = 0; round < 3; ++round) {
-        for (CStringLoader* pLoader : aLoaders) ReadAtRandom(*pLoader, 10 + round);
+// A host reading several tables at random in turn keeps an index of each: built once, one block
+// a list, every block given back when the loaders go.
+TEST(StringIndexMemory, AnIndexForEveryListReadAtRandom) {
+    for (size_t nLists : {size_t(5), size_t(16), size_t(64)}) {
+        std::vector<CStringLoader*> loaders(nLists);
+        const int64_t before = allocation::Live();
+        for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
+        const int64_t loaded = allocation::Live();
+        const uint32_t nBuilds = string_lookup::IndexBuilds();
+        for (int round = 0; round < 3; ++round) {
+            for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 10 + round);
+        }
+        EXPECT_EQ(nLists, string_lookup::IndexBuilds() - nBuilds) << nLists << " lists";
+        EXPECT_EQ(loaded + static_cast<int64_t>(nLists), allocation::Live()) << nLists << " lists";
+        for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
+        EXPECT_EQ(before, allocation::Live()) << nLists << " lists";
     }
-    EXPECT_EQ(loaded + 4, allocation::Live());
-    for (CStringLoader*& pLoader : aLoaders) CStringLoader::DestroyStringLoader(&pLoader);
+}
+
+// Lists going among many held: the others keep their indexes and still read true.
+TEST(StringIndexMemory, OthersKeepTheirIndexesWhenListsGo) {
+    std::vector<CStringLoader*> loaders(48);
+    const int64_t before = allocation::Live();
+    for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
+    for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 50);
+    for (size_t i = 0; i < loaders.size(); i += 3) CStringLoader::DestroyStringLoader(&loaders[i]);
+    const uint32_t nBuilds = string_lookup::IndexBuilds();
+    for (CStringLoader* pLoader : loaders) {
+        if (pLoader != nullptr) ReadAtRandom(*pLoader, 51);
+    }
+    EXPECT_EQ(nBuilds, string_lookup::IndexBuilds());
+    for (CStringLoader*& pLoader : loaders) {
+        if (pLoader != nullptr) CStringLoader::DestroyStringLoader(&pLoader);
+    }
+    EXPECT_EQ(before, allocation::Live());
+}
+
+// Past the bound, the index of the list read least recently goes, and only that one.
+TEST(StringIndexMemory, PastTheBoundTheLeastRecentGoes) {
+    std::vector<CStringLoader*> loaders(string_lookup::kMostIndexes + 1);
+    const int64_t before = allocation::Live();
+    for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
+    const int64_t loaded = allocation::Live();
+    for (size_t i = 0; i < string_lookup::kMostIndexes; ++i) ReadAtRandom(*loaders[i], 40);
+    ReadAtRandom(*loaders[0], 41);  // the first built, now the most recent
+    const uint32_t nBuilds = string_lookup::IndexBuilds();
+    ReadAtRandom(*loaders.back(), 42);  // one too many: the second list's index goes
+    const int64_t nHeld = static_cast<int64_t>(string_lookup::kMostIndexes);
+    EXPECT_EQ(loaded + nHeld, allocation::Live());
+    EXPECT_EQ(nBuilds + 1, string_lookup::IndexBuilds());
+    for (size_t i = 0; i < loaders.size(); ++i) {
+        if (i != 1) ReadAtRandom(*loaders[i], 43);
+    }
+    EXPECT_EQ(nBuilds + 1, string_lookup::IndexBuilds()) << "every other list keeps its index";
+    ReadAtRandom(*loaders[1], 44);
+    EXPECT_EQ(nBuilds + 2, string_lookup::IndexBuilds());
+    EXPECT_EQ(loaded + nHeld, allocation::Live());
+    for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
     EXPECT_EQ(before, allocation::Live());
 }
 

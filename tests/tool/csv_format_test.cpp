@@ -102,7 +102,7 @@ TEST_F(ExchangeTest, CsvThatIsNotATableIsRefusedByRecord) {
         {"index,string\n0,a\n01,b\nx,c\n4294967296,d\n",
          "4: record 4: \"x\" is not an index: indices are decimal numbers from 0 (digits only)\n"
          "5: record 5: \"4294967296\" is past the largest index, 4294967295\n"},
-        {"index,string\n0,a,b\n1\n", "2: record 2: 3 fields where the header has 2\n3: record 3: 1 fields where the header has 2\n"},
+        {"index,string\n0,a,b\n1\n", "2: record 2: 3 fields where the header has 2\n3: record 3: 1 field where the header has 2\n"},
         {"index,text\n0,a\n", "1: the header row names no string column (it should start index,string)\n"},
         {"", "no header row (index,string)\n"},
         {"index,string\n0,a\"b\n1,c\n", "2: not valid CSV: a quote inside an unquoted field, or text after a closing quote\n"},

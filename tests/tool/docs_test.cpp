@@ -75,6 +75,41 @@ TEST_F(DocsTest, ManualPageFormatsCleanlyAndNamesEveryCommand) {
     }
 }
 
+// Each command's entry in the manual page names every option its --help names, and none that
+// it lacks; the page's OPTIONS name the whole tool's.
+TEST_F(DocsTest, ManualPageNamesTheOptionsHelpNames) {
+    // The source with \- as - and no font changes.
+    const std::string page = std::regex_replace(
+        std::regex_replace(ReadBytes(STRTABLE_DOC_DIR "/strtable.1"), std::regex("\\\\-"), "-"),
+        std::regex("\\\\f[BIRP]"), "");
+    const std::regex option("(?:^|[^A-Za-z0-9-])(--?[a-z][a-z-]*)");
+    // From start to the next entry (or, for a section, the next section).
+    const auto entry = [&](const std::string& start) {
+        const size_t from = page.find(start);
+        EXPECT_NE(from, std::string::npos) << start;
+        if (from == std::string::npos) return std::string();
+        const size_t section = page.find("\n.SH", from + 1);
+        return page.substr(from, (start.compare(0, 4, "\n.SH") == 0 ? section
+                                                                  : std::min(page.find("\n.TP", from + 1), section)) -
+                                     from);
+    };
+    const std::set<std::string> inOptions = Matches(entry("\n.SH OPTIONS"), option);
+    for (const std::string& name : Matches(Tool({"--help"}).out, std::regex("(?:\n  |,)(--?[a-z][a-z-]*)")))
+        EXPECT_EQ(inOptions.count(name), 1u) << name;
+    for (const std::string& command : Subcommands()) {
+        SCOPED_TRACE(command);
+        std::set<std::string> help = Options(command);
+        const std::set<std::string> named = Matches(entry("\n.BI \"" + command + " "), option);
+        for (const std::string& name : help) {
+            if (name != "-h" && name != "--help") {
+                EXPECT_EQ(named.count(name), 1u) << name;
+            }
+        }
+        help.insert({"-h", "--help"});
+        for (const std::string& name : named) EXPECT_EQ(help.count(name), 1u) << name << " is not in --help";
+    }
+}
+
 TEST_F(DocsTest, ManualPageNamesTheToolsVersion) {
     const std::string page = ReadBytes(STRTABLE_DOC_DIR "/strtable.1");
     const std::string title = page.substr(0, page.find('\n'));

@@ -99,13 +99,14 @@ TEST_F(FindingsTest, EachFinding) {
         {1, {"delete", "@z.txt", "1-0x2"}, "", 2, "", "\"1-0x2\" is not an index or a range", "z.txt", {}, "same"},
         // 2: textconv never fails: a table as its strings, text unchanged, anything else one note.
         {2, {"textconv", "@g.txt"}, "", 0, "Hello\nGrüß\n😀\n", ""},
-        {2, {"textconv", "@other-key.dat"}, "", 0, "(strtable: 32 bytes, neither a string table nor UTF-8 text: a "
+        {2, {"textconv", "@other-key.dat"}, "", 0, "(strtable: 32 bytes, digest 80e0bff5d720981f: a "
                                                   "table encoded with another key, 0x5A (this library's key is 0xA7))\n", ""},
         {2, {"textconv", "@notes.txt"}, "", 0, "Hello\nWorld\n", ""},
         {2, {"textconv", "@xyzzy.txt"}, "", 0, "XYZZY\n", ""},
         {2, {"textconv", "@m.dat"}, "", 0, "Hello\nGrüß\n😀\n", ""},
         {2, {"textconv", "@photo.dat"}, "", 0,
-         "(strtable: 11 bytes, neither a string table nor UTF-8 text: no byte order mark: the file starts with 89 50, "
+         "(strtable: 11 bytes, digest cba199818f30ed69, neither a string table nor UTF-8 text: no byte order mark: "
+         "the file starts with 89 50, "
          "which decodes to 2E F7 instead of FF FE)\n", ""},
         // 3: a table that does not read back as stored is never written, unless --force.
         {3, {"append", "@zero.txt", "five"}, "", 1, "",
@@ -137,7 +138,7 @@ TEST_F(FindingsTest, EachFinding) {
          "strtable: @z.txt: nothing written: the text \"ab\\xFFcd\" holds invalid UTF-8 at byte 3\n", "z.txt", {},
          "same"},
         // 10: every usage error in the tool's voice, and a hint for text that starts with -.
-        {10, {"bogus"}, "", 2, "", "strtable: The following argument was not expected: bogus\n"},
+        {10, {"bogus"}, "", 2, "", "strtable: unknown command bogus\n"},
         {10, {"list"}, "", 2, "", "strtable: list: FILE is required\n"},
         {10, {"set", "@z.txt", "0", "-x"}, "", 2, "", "put -- before text that starts with -", "z.txt", {}, "same"},
         {10, {"set", "@z.txt", "0", "--", "-x"}, "", 0, "", "", "z.txt",

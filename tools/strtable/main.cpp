@@ -1,12 +1,15 @@
 // strtable: see, edit, check and convert string table files from the command line.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "StringLoader.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "commands/usage.h"
+#include "exchange/po_format.h"
+#include "report/output.h"
 #include "report/report.h"
 #include "system/console.h"
 #include "system/system.h"
@@ -59,11 +62,16 @@ int main(int argc, char** argv) {
         WithPositionalMarkEarly(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     UseToolFailureMessages(app, args);
     RemoveTemporariesOnSignals();
+    UseScratchFiles(MakeTemporaryFile, RemoveTemporaryFile);
     try {
         std::reverse(args.begin(), args.end());  // CLI11 takes them last first
         app.parse(args);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? kSuccess : kUsage;
+        const int status = app.exit(error) == 0 ? kSuccess : kUsage;
+        // --help and --version are output like any other: a full disk is a failure.
+        std::cout.flush();
+        if (!FinishOutput()) return kFailed;
+        return status;
     }
 
     if (!directory.empty()) {

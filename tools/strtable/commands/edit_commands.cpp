@@ -43,10 +43,10 @@ bool TextsToStore(const std::string& file, const std::vector<std::string>& texts
     return true;
 }
 
-// Loads the table to be edited: false after reporting when it cannot be, or when it would not
-// be saved back as stored.
+// Loads the table to be edited, locked until it is saved: false after reporting when it cannot
+// be, or when it would not be saved back as stored.
 bool LoadForEdit(const EditOptions& options, Table* pTable) {
-    return LoadOrReport(options.file, pTable) && ReadsBackOrReport(*pTable, options.force);
+    return LoadToEditOrReport(options.file, pTable) && ReadsBackOrReport(*pTable, options.force);
 }
 
 uint32_t IndexOf(const EditOptions& options) {

@@ -10,10 +10,12 @@
 #include "exchange/spreadsheet.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "system/replace_file.h"
 #include "system/system.h"
 #include "table/file_bytes.h"
 #include "table/table_io.h"
 #include "text/invisible.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -27,7 +29,7 @@ void ReportProblems(const std::string& subject, const Problems& problems) {
         ReportError(problems[i].line != 0 ? subject + ":" + std::to_string(problems[i].line) : subject,
                     problems[i].reason);
     if (problems.size() > kMaxReported)
-        ReportError(subject, std::to_string(problems.size() - kMaxReported) + " more problems");
+        ReportError(subject, Counted(problems.size() - kMaxReported, "more problem", "more problems"));
 }
 
 // The name a PO header gives the table: its file name without the directories.
@@ -75,7 +77,8 @@ void WarnOfSpreadsheets(const std::string& outputName, const Views& strings) {
             ReportError(outputName, "warning: string " + std::to_string(i) + " \"" + DisplayText(strings[i]) +
                                         "\": " + change);
     }
-    if (count > kMaxReported) ReportError(outputName, "warning: " + std::to_string(count - kMaxReported) + " more such strings");
+    if (count > kMaxReported)
+        ReportError(outputName, "warning: " + Counted(count - kMaxReported, "more such string", "more such strings"));
     if (count > 0)
         ReportError(outputName, "warning: open it in a spreadsheet with every column as text (LibreOffice: "
                                 "Text Import, select all columns, Column type Text; see the README)");
@@ -143,22 +146,9 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
             return false;
         }
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const bool existed = fs::exists(fs::symlink_status(fs::u8path(output), error));
-    const bool regular = fs::is_regular_file(fs::status(fs::u8path(output), error));
     ClearLastError();
-    std::FILE* pFile = OpenFile(output, "wb");
-    bool written = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
-    if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
-    if (written) return true;
-    std::string reason = LastErrorCause();
-    if (reason.empty()) reason = WriteFailureReason(output);
-    // A file this export began is removed; one that was there before is now cut short.
-    if (pFile != nullptr && !existed)
-        fs::remove(fs::u8path(output), error);
-    else if (pFile != nullptr && regular)
-        reason += "; the file is left incomplete";
+    std::string reason;
+    if (ReplaceFileBytes(output, bytes, &reason)) return true;
     ReportError(output, reason);
     return false;
 }

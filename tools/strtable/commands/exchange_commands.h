@@ -32,8 +32,9 @@ bool ReadJsonInput(const std::string& inputName, const std::string& bytes, const
 // The same for a PO file that is a regular file at path: the library reads it there.
 bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);
 
-// To the file, or to standard output for "" and "-"; false after reporting why not. A file that
-// is one of the tables read (by any link) is refused, so an export never overwrites its source.
+// To the file, replaced as a table save replaces one, or to standard output for "" and "-";
+// false after reporting why not, the file then as it was. A file that is one of the tables read
+// (by any link) is refused, so an export never overwrites its source.
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths);
 
 }  // namespace strtable

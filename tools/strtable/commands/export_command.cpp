@@ -7,6 +7,7 @@
 #include "report/output.h"
 #include "report/report.h"
 #include "table/table_io.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -66,7 +67,7 @@ int RunExport(const ExportOptions& options) {
     if (!options.reference.empty()) {
         if (!LoadOrReport(options.reference, &reference)) return kFailed;
         if (reference.Count() != table.Count())
-            ReportError(options.file, "holds " + std::to_string(table.Count()) + " strings, the reference " +
+            ReportError(options.file, "holds " + Counted(table.Count(), "string", "strings") + ", the reference " +
                                           options.reference + " " + std::to_string(reference.Count()));
     }
     const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
@@ -99,10 +100,13 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
                         "text). po: one entry a string, msgctxt and the #: location its index, msgid the reference's\n"
                         "string (or the table's), msgstr the table's where it differs. With --reference both run to\n"
                         "the longer table. csv and po hold only UTF-8: a lone surrogate is refused there.\n"
+                        "-o writes OUT as a table save writes a table: a temporary file beside it, then one\n"
+                        "rename, so a failure leaves OUT as it was.\n"
                         "Fails on a file that is not a table. For git diffs, where every file must show, use\n"
-                        "textconv:\n"
+                        "textconv (the patterns take the extension in any case):\n"
                         "  git config diff.strtable.textconv \"strtable textconv\"\n"
-                        "  echo '*.dat diff=strtable' >> .gitattributes");
+                        "  echo '*.[dD][aA][tT] -text diff=strtable' >> .gitattributes\n"
+                        "  echo '*.[tT][xX][tT] diff=strtable' >> .gitattributes");
     commands.push_back({exported, [options] { return RunExport(*options); }});
 }
 

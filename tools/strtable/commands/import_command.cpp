@@ -15,6 +15,7 @@
 #include "table/table_form.h"
 #include "table/table_io.h"
 #include "text/round_trip.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -178,10 +179,9 @@ int RunImport(const ImportOptions& options) {
         strings = SplitLoosely(text);
     }
     if (refusals.Count() > kMaxReported)
-        ReportError(inputName, std::to_string(refusals.Count() - kMaxReported) + " more lines refused");
+        ReportError(inputName, Counted(refusals.Count() - kMaxReported, "more line", "more lines") + " refused");
     if (refusals.Count() > 0) {
-        ReportError(options.file, "nothing written: " + std::to_string(refusals.Count()) +
-                                      (refusals.Count() == 1 ? " line" : " lines") + " refused");
+        ReportError(options.file, "nothing written: " + Counted(refusals.Count(), "line", "lines") + " refused");
         return kFailed;
     }
     std::string().swap(input);

@@ -69,7 +69,8 @@ void AddReadCommands(CLI::App& app, Commands& commands) {
     list->add_option("FILE", options->file, "String table file (-: standard input)")->required();
     list->add_flag("--json", options->json, "Print a JSON array of the strings instead");
     SetFooter(list, "Indices count from 0. Control and invisible characters (no-break and zero-width spaces,\n"
-                    "bidirectional controls) are shown as <U+XXXX>; --json keeps every string exactly.");
+                    "bidirectional controls) are shown as <U+XXXX>, and so is the < of a literal \"<U+\" (as\n"
+                    "<U+003C>U+), so that every <U+XXXX> is an escape; --json keeps every string exactly.");
     commands.push_back({list, [options] { return RunList(*options); }});
 
     CLI::App* get = app.add_subcommand("get", "Print the string at an index (from 0)");

@@ -1,17 +1,20 @@
-// textconv: what git shows of a file marked as a table. It never fails, since one failure ends
-// git's whole diff: a table is shown as its strings, other text as it is, anything else as a
-// one-line note.
+// textconv: what git shows of a file marked as a table. No file makes it fail, since one
+// failure ends git's whole diff: a table is shown as its strings, other text as it is, anything
+// else as a one-line note; control characters in either are shown escaped.
+#include <cstdio>
 #include <memory>
 
 #include <utf8.h>
 
 #include "commands/commands.h"
-#include "commands/export_command.h"
 #include "report/output.h"
 #include "table/diagnosis.h"
 #include "table/file_bytes.h"
+#include "table/read_back.h"
 #include "table/table_form.h"
 #include "table/table_io.h"
+#include "text/invisible.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -21,49 +24,80 @@ struct TextconvOptions {
     std::string file;
 };
 
+// 64-bit FNV-1a: git compares what textconv prints, so a file shown as one line must show a
+// line that changes whenever a byte does.
+std::string Digest(const Bytes& bytes) {
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3u;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The strings one a line, escaped as list shows them: a raw control character in git's output
+// would reach the terminal.
+void ShowTable(const Table& table) {
+    const ReadBack readBack = CheckReadBack(table.Path(), table.TableForm());
+    std::string out;
+    if (!readBack.problem.empty()) out = "(strtable: a damaged table: " + readBack.problem + ")\n";
+    for (const CFixedString* pElement : table.Elements()) {
+        AppendDisplayText(Table::TextOf(pElement), &out);
+        out += '\n';
+        if (out.size() > kOutputChunk) Print(&out);
+    }
+    Print(&out);
+}
+
 int RunTextconv(const TextconvOptions& options) {
     Table table;
     std::string reason;
     if (table.Load(options.file, &reason)) {
-        WriteLines(options.file, table.Views());
-        return kSuccess;
+        ShowTable(table);
+        return FinishOutput() ? kSuccess : kFailed;
     }
     // A table under a name of the other form is a table all the same.
     Table other;
     std::string otherReason;
-    if (!table.Path().empty() && DiagnosePath(table.Path(), table.TableForm()).otherForm &&
-        other.LoadAnyForm(table.Path(), &otherReason)) {
-        WriteLines(options.file, other.Views());
-        return kSuccess;
+    const Diagnosis diagnosis =
+        table.Path().empty() ? Diagnosis() : DiagnosePath(table.Path(), table.TableForm());
+    if (diagnosis.otherForm && other.LoadAnyForm(table.Path(), &otherReason)) {
+        ShowTable(other);
+        return FinishOutput() ? kSuccess : kFailed;
     }
     Bytes bytes;
     std::string readReason;
     if (table.Path().empty() || !ReadFileBytes(table.Path(), &bytes, &readReason, kMaxFileBytes)) {
         Print("(strtable: " + reason + ")\n");
     } else if (utf8::is_valid(bytes.begin(), bytes.end())) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        Units text;
+        Utf8ToUnits(std::string(bytes.begin(), bytes.end()), &text);
+        Bytes().swap(bytes);
+        std::string out;
+        AppendDisplayText(text, &out, true);
+        Print(&out);
     } else {
-        Print("(strtable: " + std::to_string(bytes.size()) + " bytes, neither a string table nor UTF-8 text: " +
-              reason + ")\n");
+        Print("(strtable: " + Counted(bytes.size(), "byte", "bytes") + ", digest " + Digest(bytes) +
+              (diagnosis.otherKey ? ": " : ", neither a string table nor UTF-8 text: ") + reason + ")\n");
     }
-    FinishOutput();
-    return kSuccess;
+    return FinishOutput() ? kSuccess : kFailed;
 }
 
 }  // namespace
 
 void AddTextconvCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<TextconvOptions>();
-    CLI::App* textconv =
-        app.add_subcommand("textconv", "For git: a table as its strings, other text unchanged; never fails");
+    CLI::App* textconv = app.add_subcommand(
+        "textconv", "For git: a table as its strings, other text unchanged; no file makes it fail");
     textconv->add_option("FILE", options->file, "Any file")->required();
-    SetFooter(textconv, "A table prints as export prints it, in either form whatever its name; a file that is not a\n"
-                        "table but is UTF-8 text prints unchanged, and anything else as one line in parentheses\n"
-                        "saying what it is. The exit status is always 0, so one odd file never stops a whole git\n"
-                        "diff. For readable diffs of tables:\n"
+    SetFooter(textconv, "A table prints as list shows its strings, without the indices, in either form whatever its\n"
+                        "name, after a line in parentheses when it is damaged; a file that is not a table but is\n"
+                        "UTF-8 text prints as it is; anything else prints as one line in parentheses saying what it\n"
+                        "is, with a digest of its bytes. Control and invisible characters are shown as <U+XXXX>.\n"
+                        "Exit status: 0 whatever the file, so one odd file never stops a whole git diff; 1 when\n"
+                        "standard output could not be written; 2 for a usage error. For readable diffs of tables:\n"
                         "  git config diff.strtable.textconv \"strtable textconv\"\n"
-                        "  echo '*.txt diff=strtable' >> .gitattributes\n"
-                        "  echo '*.dat -text diff=strtable' >> .gitattributes");
+                        "  echo '*.[tT][xX][tT] diff=strtable' >> .gitattributes\n"
+                        "  echo '*.[dD][aA][tT] -text diff=strtable' >> .gitattributes");
     commands.push_back({textconv, [options] { return RunTextconv(*options); }});
 }
 

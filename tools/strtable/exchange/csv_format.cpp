@@ -6,6 +6,8 @@
 
 #include <csv.h>
 
+#include "text/words.h"
+
 namespace strtable {
 
 namespace {
@@ -96,8 +98,8 @@ void TakeHeader(Reading& reading) {
 void TakeRecord(Reading& reading) {
     const std::string where = "record " + std::to_string(reading.records) + ": ";
     if (reading.fieldCount != reading.columns) {
-        reading.pProblems->push_back({reading.recordStart, where + std::to_string(reading.fieldCount) +
-                                                               " fields where the header has " +
+        reading.pProblems->push_back({reading.recordStart, where + Counted(reading.fieldCount, "field", "fields") +
+                                                               " where the header has " +
                                                                std::to_string(reading.columns)});
         return;
     }

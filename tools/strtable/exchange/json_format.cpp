@@ -11,6 +11,7 @@
 
 #include "text/round_trip.h"
 #include "text/utf.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -133,8 +134,6 @@ bool ValidUtf8ToUnits(const std::string& utf8, Units* pUnits) {
     return suspect;
 }
 
-const char* Article(const char* typeName) { return std::strchr("aeiou", typeName[0]) != nullptr ? "an " : "a "; }
-
 // The events of nlohmann's SAX parser, taken straight into the strings: no document is built.
 class ArrayOfStrings {
 public:
@@ -189,7 +188,7 @@ private:
     bool Scalar(const char* typeName) {
         if (m_depth == 0) return NotAnArray(typeName);
         if (m_depth == 1) {
-            m_pProblems->push_back({0, Where() + "is " + Article(typeName) + typeName + ", not a string"});
+            m_pProblems->push_back({0, Where() + "is " + WithArticle(typeName) + ", not a string"});
             return Take(UnitsView());
         }
         return true;
@@ -205,7 +204,7 @@ private:
         return true;
     }
     bool NotAnArray(const char* typeName) {
-        m_pProblems->push_back({0, std::string("a JSON ") + typeName + ", not an array of strings"});
+        m_pProblems->push_back({0, WithArticle(std::string("JSON ") + typeName) + ", not an array of strings"});
         return false;
     }
 

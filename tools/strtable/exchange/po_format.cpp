@@ -20,20 +20,29 @@ namespace strtable {
 
 namespace {
 
-// libgettextpo reads and writes only named files: this one lives in the temporary directory
-// for the length of one read or write.
+bool MakeInTemporaryDirectory(std::string* pPath) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/strtable-XXXXXX";
+    const int fd = mkstemp(&pattern[0]);
+    if (fd < 0) return false;
+    close(fd);
+    *pPath = pattern;
+    return true;
+}
+
+void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
+
+ScratchMaker g_makeScratch = MakeInTemporaryDirectory;
+ScratchRemover g_removeScratch = RemoveFile;
+
+// One scratch file for the length of one read or write.
 class ScratchFile {
 public:
     ScratchFile() {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/strtable-XXXXXX";
-        const int fd = mkstemp(&pattern[0]);
-        if (fd < 0) return;
-        close(fd);
-        m_path = pattern;
+        if (!g_makeScratch(&m_path)) m_path.clear();
     }
     ~ScratchFile() {
-        if (!m_path.empty()) std::remove(m_path.c_str());
+        if (!m_path.empty()) g_removeScratch(m_path);
     }
     const std::string& Path() const { return m_path; }
     bool Write(const std::string& bytes) const {
@@ -364,6 +373,11 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
 }
 
 }  // namespace
+
+void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
+    g_makeScratch = make;
+    g_removeScratch = remove;
+}
 
 bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems) {

@@ -31,6 +31,13 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
 // never held in memory.
 bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes);
 
+// libgettextpo reads and writes only named files: a scratch file stands for the bytes. These make
+// one (false when they cannot) and remove it; by default in the temporary directory, while a
+// host's own may also remove it when a signal ends the process.
+typedef bool (*ScratchMaker)(std::string* pPath);
+typedef void (*ScratchRemover)(const std::string& path);
+void UseScratchFiles(ScratchMaker make, ScratchRemover remove);
+
 }  // namespace strtable
 
 #endif

@@ -24,4 +24,6 @@ bool ReadPoFile(const std::string&, bool, Strings*, Problems* pProblems, Problem
     return false;
 }
 
+void UseScratchFiles(ScratchMaker, ScratchRemover) {}
+
 }  // namespace strtable

@@ -14,6 +14,9 @@ namespace strtable {
 void RemoveTemporariesOnSignals();
 void RegisterTemporary(const std::string& path);
 void ForgetTemporary(const std::string& path);
+// What such a signal says before the process ends, from now on: a save that completed while
+// the signal waited is not lost, and the user is told so.
+void SayOnSignal(const std::string& line);
 
 // While one lives, those signals wait; one that came meanwhile acts when the last one ends. A
 // save in progress then ends with the old table or the new one, and no temporary beside it.
@@ -27,11 +30,33 @@ private:
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
 
+// While one lives, no other process's lock of the same table file is granted: edits of one
+// table, each a load and a save, follow one another instead of losing all but the last. A save
+// replaces the file under a new identity, so one that waited checks afterwards that the name
+// still stands for the file it locked, and otherwise locks the new one. A table that is not
+// there, or that cannot be opened, is not locked: its load or save says why.
+class TableLock {
+public:
+    explicit TableLock(const std::string& path);
+    ~TableLock();
+
+private:
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+#if defined(_WIN32)
+    void* m_handle;
+#else
+    int m_fd = -1;
+#endif
+};
+
 // Clears the system's last error, so that the one a failed call leaves can be told apart.
 void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name
 // too long, ...); empty otherwise.
 std::string LastErrorCause();
+// The last error in the system's own words, whatever it is; empty when there is none.
+std::string LastErrorWords();
 
 // Before a load that will fill about this many bytes of heap: asks for them at once, in huge
 // pages where the system has them, so the list's many small allocations do not each meet a
@@ -47,6 +72,18 @@ bool MayWrite(const std::string& path);
 // directory, as the kernel's fs.protected_symlinks and fs.protected_regular rules have it);
 // empty when it is none such.
 std::string RefusedInSharedDirectory(const std::string& path);
+
+// A new directory only this user may enter, under a fresh name in base, made in one step so
+// that no one can take the name first; registered as a temporary. False with the system's
+// last error set.
+bool MakePrivateDirectory(const std::string& base, std::string* pPath);
+// An empty new file in the temporary directory, only this user's, registered as a temporary;
+// and its removal. False with the system's last error set.
+bool MakeTemporaryFile(std::string* pPath);
+void RemoveTemporaryFile(const std::string& path);
+// A new file at path, open for writing in binary; null when anything is there already, a
+// symbolic link included.
+std::FILE* CreateNewFile(const std::string& path);
 
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,18 +24,23 @@ namespace {
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Fixed storage: the handler may not allocate.
-constexpr size_t kMaxTemporaries = 4;
+constexpr size_t kMaxTemporaries = 8;
 constexpr size_t kMaxPath = 4096;
 struct Temporary {
     volatile sig_atomic_t used;
     char path[kMaxPath];
 };
 Temporary g_temporaries[kMaxTemporaries];
+char g_saying[kMaxPath];
+volatile sig_atomic_t g_sayingLength = 0;
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries(int signal) {
     for (size_t i = kMaxTemporaries; i-- > 0;)
         if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
+    if (g_sayingLength > 0 && ::write(STDERR_FILENO, g_saying, static_cast<size_t>(g_sayingLength)) < 0) {
+        // Nothing more can be said.
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -82,6 +89,13 @@ void ForgetTemporary(const std::string& path) {
         if (t.used && path == t.path) t.used = 0;
 }
 
+void SayOnSignal(const std::string& line) {
+    HeldSignals held;
+    const size_t length = line.size() < kMaxPath ? line.size() : kMaxPath;
+    std::memcpy(g_saying, line.data(), length);
+    g_sayingLength = static_cast<sig_atomic_t>(length);
+}
+
 HeldSignals::HeldSignals() {
     if (g_held++ > 0) return;
     const sigset_t set = EndingSignals();
@@ -91,6 +105,31 @@ HeldSignals::HeldSignals() {
 HeldSignals::~HeldSignals() {
     if (--g_held > 0) return;
     ::sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
+}
+
+TableLock::TableLock(const std::string& path) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return;
+        struct stat locked, named;
+        int result;
+        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result == 0 && ::fstat(fd, &locked) == 0 && !S_ISREG(locked.st_mode)) result = -1;
+        if (result != 0) {
+            ::close(fd);
+            return;
+        }
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+            m_fd = fd;
+            return;
+        }
+        ::close(fd);  // replaced while this waited: lock what the name stands for now
+    }
+}
+
+TableLock::~TableLock() {
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 void ClearLastError() { errno = 0; }
@@ -110,6 +149,13 @@ std::string LastErrorCause() {
         case EXDEV: return "the file and its temporary copy are on different devices";
         default: return std::string();
     }
+}
+
+std::string LastErrorWords() {
+    if (errno == 0) return std::string();
+    std::string words = std::strerror(errno);
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    return words;
 }
 
 void PrepareHeap(uint64_t bytes) {
@@ -182,5 +228,43 @@ std::string RefusedInSharedDirectory(const std::string& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
+
+bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
+    std::string pattern = base + (base.empty() || base.back() != '/' ? "/" : "") + "strtable-XXXXXX";
+    // Held: a signal between the two steps still finds the directory.
+    HeldSignals held;
+    if (::mkdtemp(&pattern[0]) == nullptr) return false;
+    RegisterTemporary(pattern);
+    *pPath = pattern;
+    return true;
+}
+
+bool MakeTemporaryFile(std::string* pPath) {
+    const char* pDirectory = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(pDirectory != nullptr && *pDirectory != '\0' ? pDirectory : "/tmp") + "/strtable-XXXXXX";
+    // Held: a signal between the two steps still finds the file.
+    HeldSignals held;
+    const int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    RegisterTemporary(pattern);
+    *pPath = pattern;
+    return true;
+}
+
+void RemoveTemporaryFile(const std::string& path) {
+    HeldSignals held;
+    ::unlink(path.c_str());
+    ForgetTemporary(path);
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* pFile = ::fdopen(fd, "wb");
+    if (pFile == nullptr) ::close(fd);
+    return pFile;
+}
 
 }  // namespace strtable

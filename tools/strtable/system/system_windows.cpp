@@ -4,16 +4,28 @@
 #include <string>
 
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 namespace strtable {
 
 namespace {
 
+std::wstring Wide(const std::string& utf8) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
+}
+
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
 volatile LONG g_held = 0;
 volatile LONG g_pending = 0;
+
+// What an interrupt says before the process ends.
+std::string g_saying;
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
     if (g_held > 0) {
@@ -31,10 +43,38 @@ void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 void RegisterTemporary(const std::string&) {}
 void ForgetTemporary(const std::string&) {}
 
+void SayOnSignal(const std::string& line) { g_saying = line; }
+
 HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
 
 HeldSignals::~HeldSignals() {
-    if (InterlockedDecrement(&g_held) == 0 && g_pending) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (InterlockedDecrement(&g_held) != 0 || !g_pending) return;
+    std::fputs(g_saying.c_str(), stderr);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A table that another handle holds open cannot be replaced here, so the lock is on a file of
+// its own beside the table, which stays.
+TableLock::TableLock(const std::string& path) : m_handle(INVALID_HANDLE_VALUE) {
+    const size_t slash = path.find_last_of("\\/");
+    const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
+                                                            : path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
+                                                                  ".lock";
+    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    HANDLE handle = CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED whole = {};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        CloseHandle(handle);
+        return;
+    }
+    m_handle = handle;
+}
+
+TableLock::~TableLock() {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(static_cast<HANDLE>(m_handle));
 }
 
 void ClearLastError() { SetLastError(0); }
@@ -52,24 +92,64 @@ std::string LastErrorCause() {
     }
 }
 
-void PrepareHeap(uint64_t) {}
-void ReturnFreeHeap() {}
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
+std::string LastErrorWords() {
+    const DWORD error = GetLastError();
+    if (error == 0) return std::string();
+    char* pText = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<char*>(&pText), 0, nullptr);
+    std::string words = length > 0 && pText != nullptr ? std::string(pText, length) : "error " + std::to_string(error);
+    if (pText != nullptr) LocalFree(pText);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) words.pop_back();
+    return words;
 }
 
-}  // namespace
+void PrepareHeap(uint64_t) {}
+void ReturnFreeHeap() {}
 
 bool MayWrite(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) {
     return _wfopen(Wide(path).c_str(), Wide(pMode).c_str());
+}
+
+bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
+    // The name need not be unguessable: CreateDirectoryW fails on a name that is taken.
+    const unsigned seed = static_cast<unsigned>(GetTickCount() ^ (GetCurrentProcessId() << 20));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "strtable-%08x", seed + attempt * 7919u);
+        const std::string path = base + (base.empty() || base.back() == '\\' || base.back() == '/' ? "" : "\\") + name;
+        if (CreateDirectoryW(Wide(path).c_str(), nullptr)) {
+            *pPath = path;
+            return true;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+bool MakeTemporaryFile(std::string* pPath) {
+    wchar_t directory[MAX_PATH + 1], name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"stt", 0, name) == 0) return false;
+    const int units = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(units > 0 ? static_cast<size_t>(units) : 0, '\0');
+    if (units > 0) WideCharToMultiByte(CP_UTF8, 0, name, -1, &utf8[0], units, nullptr, nullptr);
+    if (!utf8.empty()) utf8.pop_back();  // the terminating zero
+    *pPath = utf8;
+    return true;
+}
+
+void RemoveTemporaryFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
+std::FILE* CreateNewFile(const std::string& path) {
+    const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* pFile = _fdopen(fd, "wb");
+    if (pFile == nullptr) _close(fd);
+    return pFile;
 }
 
 // A save replaces a link on Windows rather than following it.

@@ -9,6 +9,7 @@
 #include "table/names.h"
 #include "text/invisible.h"
 #include "text/round_trip.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -62,8 +63,9 @@ std::string GuessEncoding(const Bytes& bytes) {
 std::string KeyText(int key) { return "0x" + HexByte(static_cast<unsigned>(key)); }
 
 // Whether the file reads as a table saved with this key. Two bytes alone match by chance in
-// ordinary text ("hi" under 0x97), so the rest must decode to sound text too, and then show a
-// CR LF between strings, or mostly one script (one high byte), or not be valid UTF-8 at all.
+// ordinary text ("hi" under 0x97), so the rest must decode to sound text too (a few control
+// characters allowed, a zero unit not), and then show a CR LF between strings, or mostly one
+// script (one high byte), or not be valid UTF-8 at all.
 bool LooksEncodedWith(const Bytes& raw, int key) {
     if (key <= 0 || raw.size() < 4 || raw.size() % 2 != 0) return false;
     Units text;
@@ -71,11 +73,13 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
         text.push_back(static_cast<SLWCHAR>((raw[i] ^ key) | ((raw[i + 1] ^ key) << 8)));
     bool separator = false;
     size_t highBytes[256] = {};
+    size_t controls = 0;
     // By code point: the second half of a pair is no lone surrogate.
     for (size_t i = 0, length = 1; i < text.size(); i += length) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
         CodePointAt(text, i, &length);
-        if (unit < format::kSpace && !IsSeparator(unit)) return false;
+        if (unit == 0) return false;
+        if (unit < format::kSpace && !IsSeparator(unit) && ++controls * 4 > text.size()) return false;
         if ((unit >= 0xE000 && unit <= 0xF8FF) || unit >= 0xFFFE || IsLoneSurrogate(text, i)) return false;
         separator = separator || (unit == format::kCarriageReturn && i + 1 < text.size() && text[i + 1] == format::kLineFeed);
         ++highBytes[unit >> 8];
@@ -86,7 +90,8 @@ bool LooksEncodedWith(const Bytes& raw, int key) {
 }
 
 // Why the start of the file is not the mark of the expected form.
-std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_t* pOffset, bool* pOtherForm) {
+std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_t* pOffset, bool* pOtherForm,
+                        bool* pOtherKey) {
     *pOffset = 0;
     if (form == Form::Encoded && KeyOfMark(raw) == 0) {
         *pOffset = kNoOffset;
@@ -102,6 +107,7 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
     if (LooksEncodedWith(raw, key)) {
         *pOffset = kNoOffset;
         *pOtherForm = key == kEncodedKey;
+        *pOtherKey = key != kEncodedKey;
         if (key == kEncodedKey)
             return "an encoded table named as a plain one (only names ending in .txt hold the plain form)";
         return "a table encoded with another key, " + KeyText(key) + " (this library's key is " +
@@ -165,7 +171,8 @@ std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
 
 std::string ZeroUnitProblem(size_t offset, size_t bytesAfter) {
     std::string problem = "a zero unit " + At(offset) + " ends the text early";
-    if (bytesAfter > 0) problem += ": the " + std::to_string(bytesAfter) + " bytes after it are ignored";
+    if (bytesAfter > 0) problem += ": the " + Counted(bytesAfter, "byte", "bytes") + " after it " + (bytesAfter == 1 ? "is" : "are") +
+                              " ignored";
     return problem;
 }
 
@@ -187,7 +194,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
         Bytes raw = decoded;
         if (form == Form::Encoded)
             for (uint8_t& b : raw) b ^= kEncodedKey;
-        result.problem = MarkProblem(raw, decoded, form, &result.offset, &result.otherForm);
+        result.problem = MarkProblem(raw, decoded, form, &result.offset, &result.otherForm, &result.otherKey);
         return result;
     }
     if (decoded.size() == 2) {

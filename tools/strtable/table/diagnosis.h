@@ -28,6 +28,7 @@ struct Diagnosis {
     std::vector<InvisibleWarning> warnings;
     bool unreadable = false;                // the file could not be read at all (problem says why)
     bool otherForm = false;                 // a sound table of the form the name does not choose
+    bool otherKey = false;                  // a table encoded with a key other than the library's
 };
 
 // The bytes of a file named for the given form.

@@ -160,7 +160,7 @@ std::string WriteFailureReason(const std::string& path) {
         if (!MayWrite(path)) return "permission denied";
     }
     if (!MayWrite(parent)) return "permission denied (the directory " + parent + ")";
-    return "could not be written";
+    return kCouldNotBeWritten;
 }
 
 }  // namespace strtable

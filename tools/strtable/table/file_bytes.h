@@ -35,7 +35,9 @@ std::string ErrnoReason(int error);
 bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::string* pWriteReason,
                 uint64_t limit = UINT64_MAX);
 
-// Why a file could not be created or replaced at this path, guessed after the fact.
+// Why a file could not be created or replaced at this path, guessed after the fact; when no
+// guess fits, this.
+constexpr const char* kCouldNotBeWritten = "could not be written";
 std::string WriteFailureReason(const std::string& path);
 
 }  // namespace strtable

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 
 #include "system/system.h"
 #include "table/file_bytes.h"
@@ -31,27 +30,13 @@ bool Spool::MakeDirectory(std::string* pReason) {
         *pReason = "no directory for temporary files: " + error.message();
         return false;
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "strtable-%08x", static_cast<unsigned>(random()));
-        const fs::path directory = base / name;
-        // Registered first: a signal between the two steps still finds it.
-        HeldSignals held;
-        if (!fs::create_directory(directory, error)) {
-            if (error) {
-                *pReason = "cannot create a temporary directory in " + base.u8string() + ": " + error.message();
-                return false;
-            }
-            continue;  // taken
-        }
-        fs::permissions(directory, fs::perms::owner_all, error);
-        m_directory = directory.u8string();
-        RegisterTemporary(m_directory);
-        return true;
+    ClearLastError();
+    if (!MakePrivateDirectory(base.u8string(), &m_directory)) {
+        const std::string words = LastErrorWords();
+        *pReason = "cannot create a temporary directory in " + base.u8string() + (words.empty() ? "" : ": " + words);
+        return false;
     }
-    *pReason = "cannot create a temporary directory in " + base.u8string();
-    return false;
+    return true;
 }
 
 void Spool::Name(Form form) {
@@ -65,7 +50,7 @@ bool Spool::FromStream(std::FILE* in, std::string* pReason) {
     const int first = std::fgetc(in);
     const int second = first == EOF ? EOF : std::fgetc(in);
     Name(first == kMarkLow && second == kMarkHigh ? Form::Plain : Form::Encoded);
-    std::FILE* out = OpenFile(m_file, "wb");
+    std::FILE* out = CreateNewFile(m_file);
     if (out == nullptr) {
         *pReason = "cannot create a temporary file: " + ErrnoReason(errno);
         return false;
@@ -109,9 +94,17 @@ bool Spool::ToStream(std::FILE* out, std::string* pReason) const {
         return false;
     }
     std::string readReason, writeReason;
-    bool ok = CopyStream(in, out, &readReason, &writeReason) && std::fflush(out) == 0;
+    errno = 0;
+    bool ok = CopyStream(in, out, &readReason, &writeReason);
+    if (ok && std::fflush(out) != 0) {
+        ok = false;
+        writeReason = ErrnoReason(errno);
+    }
     std::fclose(in);
-    if (!ok) *pReason = readReason.empty() ? "standard output could not be written" : readReason;
+    if (!ok)
+        *pReason = !readReason.empty() ? readReason
+                                       : "standard output could not be written" +
+                                             (writeReason.empty() ? std::string() : ": " + writeReason);
     return ok;
 }
 

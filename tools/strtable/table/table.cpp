@@ -72,7 +72,7 @@ Table::~Table() {
     CStringLoader::DestroyStringLoader(&m_pLoader);
 }
 
-bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* pReason) {
+bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason) {
     m_name = name;
     Units units;
     if (name != "-") {
@@ -81,6 +81,7 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* 
         if (!pReason->empty()) return false;
         m_path = NativePath(units);
         m_form = FormOfName(name);
+        if (lock && !NeedsSpool(m_path)) m_pLock.reset(new TableLock(m_path));
     }
     if (name == "-" || (load && (anyForm || NeedsSpool(m_path)))) {
         // Standard input or output, or a pipe: a temporary file stands for it.
@@ -125,11 +126,17 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* 
     return false;
 }
 
-bool Table::Load(const std::string& name, std::string* pReason) { return Open(name, true, false, pReason); }
+bool Table::Load(const std::string& name, std::string* pReason) { return Open(name, true, false, false, pReason); }
 
-bool Table::LoadAnyForm(const std::string& name, std::string* pReason) { return Open(name, true, true, pReason); }
+bool Table::LoadAnyForm(const std::string& name, std::string* pReason) {
+    return Open(name, true, true, false, pReason);
+}
 
-bool Table::Create(const std::string& name, std::string* pReason) { return Open(name, false, false, pReason); }
+bool Table::LoadToEdit(const std::string& name, std::string* pReason) {
+    return Open(name, true, false, true, pReason);
+}
+
+bool Table::Create(const std::string& name, std::string* pReason) { return Open(name, false, false, false, pReason); }
 
 uint32_t Table::Count() const { return List().m_nCount; }
 
@@ -233,6 +240,9 @@ bool Table::Save(std::string* pReason) {
         *pReason = WriteNameProblem(units);
         if (!pReason->empty()) return false;
     }
+    // A save that follows no load of its own (import, convert) still waits for an edit.
+    std::unique_ptr<TableLock> pLock;
+    if (!m_pSpool && !m_pLock) pLock.reset(new TableLock(m_path));
     uint32_t saved = 0;
     {
         // No signal ends the process between the library's temporary file and its rename.
@@ -244,9 +254,13 @@ bool Table::Save(std::string* pReason) {
         } else {
             saved = m_pLoader->Save(kParam);
         }
+        if (saved == kParam && !m_pSpool)
+            SayOnSignal("strtable: " + m_name + ": the table was saved before the interrupt\n");
         if (saved != kParam) {
             *pReason = LastErrorCause();
+            const std::string words = LastErrorWords();
             if (pReason->empty()) *pReason = WriteFailureReason(m_path);
+            if (*pReason == kCouldNotBeWritten && !words.empty()) *pReason += ": " + words;
             return false;
         }
     }

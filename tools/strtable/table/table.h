@@ -16,6 +16,7 @@
 namespace strtable {
 
 class Spool;
+class TableLock;
 
 class Table {
 public:
@@ -27,6 +28,9 @@ public:
     bool Load(const std::string& name, std::string* pReason);
     // The same, but in the form the file's first two bytes show, whatever its name says.
     bool LoadAnyForm(const std::string& name, std::string* pReason);
+    // The same as Load, holding the table's lock until this object ends, so that no other edit
+    // or save of the table comes between this load and the save.
+    bool LoadToEdit(const std::string& name, std::string* pReason);
     // An empty table that will be saved as name.
     bool Create(const std::string& name, std::string* pReason);
 
@@ -64,7 +68,7 @@ private:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    bool Open(const std::string& name, bool load, bool anyForm, std::string* pReason);
+    bool Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason);
     CStringList& List() const;
 
     CStringLoader* m_pLoader = nullptr;
@@ -72,6 +76,7 @@ private:
     std::string m_path;
     Form m_form = Form::Encoded;
     std::unique_ptr<Spool> m_pSpool;  // a temporary file standing for standard input or output
+    std::unique_ptr<TableLock> m_pLock;
 };
 
 }  // namespace strtable

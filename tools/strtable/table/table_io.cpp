@@ -47,6 +47,13 @@ bool LoadOrReport(const std::string& name, Table* pTable) {
     return false;
 }
 
+bool LoadToEditOrReport(const std::string& name, Table* pTable) {
+    std::string reason;
+    if (pTable->LoadToEdit(name, &reason)) return true;
+    ReportError(name, reason);
+    return false;
+}
+
 bool SaveOrReport(Table* pTable) {
     std::string reason;
     if (pTable->Save(&reason)) return true;

@@ -22,6 +22,7 @@ bool SaveTable(const std::string& name, Strings* pStrings, std::string* pReason)
 bool LoadOrReport(const std::string& name, Strings* pStrings);
 bool SaveOrReport(const std::string& name, Strings* pStrings);
 bool LoadOrReport(const std::string& name, Table* pTable);
+bool LoadToEditOrReport(const std::string& name, Table* pTable);
 bool SaveOrReport(Table* pTable);
 
 // Before writing what was loaded: true when the table reads back as stored. Otherwise it

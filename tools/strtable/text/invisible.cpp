@@ -58,11 +58,14 @@ const char* InvisibleCharacter(UnitsView text, size_t i) {
     return nullptr;
 }
 
-void AppendDisplayText(UnitsView text, std::string* pOut) {
+void AppendDisplayText(UnitsView text, std::string* pOut, bool keepLines) {
     for (size_t i = 0; i < text.size();) {
         size_t length = 0;
         const uint32_t cp = CodePointAt(text, i, &length);
-        if ((length == 1 && IsSurrogate(cp)) || InvisibleCharacter(text, i) != nullptr)
+        const bool layout = keepLines && (cp == '\t' || cp == '\n' || cp == '\r');
+        const bool escapeLike = cp == '<' && i + 2 < text.size() && text[i + 1] == 'U' && text[i + 2] == '+';
+        if (escapeLike || (!layout && ((length == 1 && IsSurrogate(cp)) ||
+                                       InvisibleCharacter(text, i) != nullptr)))
             *pOut += "<" + HexCodePoint(cp) + ">";
         else if (cp < 0x80)
             pOut->push_back(static_cast<char>(cp));

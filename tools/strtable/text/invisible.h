@@ -20,9 +20,11 @@ inline bool MaybeInvisible(uint32_t cp) {
 const char* InvisibleCharacter(UnitsView text, size_t i);
 
 // For showing a string to a person: invisible characters and lone surrogates as <U+XXXX>, so
-// that neither control sequences nor bidirectional controls reach the terminal.
+// that neither control sequences nor bidirectional controls reach the terminal. A literal "<U+"
+// starts with <U+003C>, so every <U+XXXX> shown is an escape. With keepLines, tab, CR and line
+// feed pass unchanged, for text shown as the lines it holds.
 std::string DisplayText(UnitsView text);
-void AppendDisplayText(UnitsView text, std::string* pOut);
+void AppendDisplayText(UnitsView text, std::string* pOut, bool keepLines = false);
 
 // The same for UTF-8 that may be ill-formed: each byte outside a character as \xHH.
 std::string DisplayBytes(const std::string& utf8);
