@@ -123,7 +123,7 @@ bool ReadFormat(const std::string& format, const std::string& inputName, const s
     });
 }
 
-bool ReadJsonInput(const std::string& inputName, const std::string& bytes, const StringTaker& take) {
+bool ReadJsonInput(const std::string& inputName, std::string_view bytes, const StringTaker& take) {
     return ReadReporting(inputName, [&](Problems* pProblems, Problems*) { return ReadJson(bytes, take, pProblems); });
 }
 

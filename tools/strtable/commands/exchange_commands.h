@@ -3,6 +3,7 @@
 #define STRTABLE_EXCHANGE_COMMANDS_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -27,7 +28,7 @@ bool ReadFormat(const std::string& format, const std::string& inputName, const s
                 bool refuseFuzzy, Strings* pStrings);
 
 // The same for JSON, each string handed to take as it is read.
-bool ReadJsonInput(const std::string& inputName, const std::string& bytes, const StringTaker& take);
+bool ReadJsonInput(const std::string& inputName, std::string_view bytes, const StringTaker& take);
 
 // The same for a PO file that is a regular file at path: the library reads it there.
 bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);

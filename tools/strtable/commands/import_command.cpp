@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <utf8.h>
@@ -111,9 +112,8 @@ int RunImport(const ImportOptions& options) {
         ReportError(inputName, reason);
         return kFailed;
     }
-    std::string input(bytes.begin(), bytes.end());
-    Bytes().swap(bytes);
-    const std::string charsetProblem = InputCharsetProblem(input);
+    const std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string charsetProblem = InputCharsetProblem(std::string(read.substr(0, 6)));
     if (!charsetProblem.empty()) {
         ReportError(inputName, charsetProblem);
         ReportError(options.file, "nothing written: " + inputName + " refused");
@@ -126,17 +126,19 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, reason);
             return kFailed;
         }
-        if (!ReadJsonInput(inputName, input, [&table](UnitsView text) { return table.Append(text); })) {
+        if (!ReadJsonInput(inputName, read, [&table](UnitsView text) { return table.Append(text); })) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
-        std::string().swap(input);
+        Bytes().swap(bytes);
         if (table.Count() == 0) {
             ReportError(options.file, "nothing written: " + inputName + " holds no strings");
             return kFailed;
         }
         return SaveOrReport(&table) ? kSuccess : kFailed;
     }
+    std::string input(read);
+    Bytes().swap(bytes);
     if (options.format != "lines") {
         Strings strings;
         if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {

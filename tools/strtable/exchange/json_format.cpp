@@ -95,13 +95,13 @@ Units UnmarkLoneSurrogates(const Units& marked) {
 }
 
 // Only an escaped surrogate or the mark itself needs MarkLoneSurrogates' copy of the input.
-bool NeedsMarks(const std::string& text) {
+bool NeedsMarks(std::string_view text) {
     for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2))
         if (at + 2 < text.size() && text[at + 1] == 'u' && (text[at + 2] == 'd' || text[at + 2] == 'D')) return true;
     return text.find(kMarkUtf8) != std::string::npos;
 }
 
-size_t LineOfByte(const std::string& text, size_t byte) {
+size_t LineOfByte(std::string_view text, size_t byte) {
     size_t line = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
     return line;
@@ -137,7 +137,7 @@ bool ValidUtf8ToUnits(const std::string& utf8, Units* pUnits) {
 // The events of nlohmann's SAX parser, taken straight into the strings: no document is built.
 class ArrayOfStrings {
 public:
-    ArrayOfStrings(const std::string& text, bool marked, const StringTaker& take, Problems* pProblems)
+    ArrayOfStrings(std::string_view text, bool marked, const StringTaker& take, Problems* pProblems)
         : m_text(text), m_marked(marked), m_take(take), m_pProblems(pProblems) {}
 
     bool null() { return Scalar("null"); }
@@ -208,7 +208,7 @@ private:
         return false;
     }
 
-    const std::string& m_text;
+    std::string_view m_text;
     bool m_marked;
     const StringTaker& m_take;
     size_t m_count = 0;  // elements so far
@@ -243,12 +243,12 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) 
     }, pProblems);
 }
 
-bool ReadJson(const std::string& bytes, const StringTaker& take, Problems* pProblems) {
+bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProblems) {
     // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
     const size_t zero = bytes.find('\0');
     const bool marked = NeedsMarks(bytes);
-    const std::string marks = marked ? MarkLoneSurrogates(bytes.substr(0, zero)) : std::string();
-    const std::string& text = marked ? marks : bytes;
+    const std::string marks = marked ? MarkLoneSurrogates(std::string(bytes.substr(0, zero))) : std::string();
+    const std::string_view text = marked ? std::string_view(marks) : bytes;
     const size_t end = marked ? text.size() : std::min(zero, bytes.size());
     ArrayOfStrings events(text, marked, take, pProblems);
     try {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/exchange.h"
@@ -19,7 +20,7 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems);
 // The same, each string handed to take as it is read (an element that is no string as an empty
 // one); take returns false when it cannot take it, which ends the reading.
 typedef std::function<bool(UnitsView)> StringTaker;
-bool ReadJson(const std::string& bytes, const StringTaker& take, Problems* pProblems);
+bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProblems);
 
 }  // namespace strtable
 
