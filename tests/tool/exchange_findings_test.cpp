@@ -131,6 +131,16 @@ TEST_F(ExchangeFindingsTest, EachFinding) {
     EXPECT_FALSE(FileExists(Path("out.csv")));
 }
 
+// The README tells how to keep a CSV's strings as text in a spreadsheet, and export's help
+// points there.
+TEST_F(ExchangeFindingsTest, SpreadsheetAdviceInTheReadmeAndHelp) {
+    const std::string readme = ReadBytes(STRINGLOADER_EXAMPLES_DIR "/../README.md");
+    for (const char* part : {"Spreadsheets change strings", "Column type to Text", "\"Detect special numbers\"",
+                             "--infilter=\"Text - txt - csv (StarCalc):44,34,76,1,1/2/2/2/3/2,1033,true,false\""})
+        EXPECT_NE(readme.find(part), std::string::npos) << part;
+    EXPECT_NE(Tool({"export", "--help"}).out.find("a spreadsheet would change"), std::string::npos);
+}
+
 // A first string that starts with U+FEFF comes back from lines, where a mark at the start is skipped.
 TEST_F(ExchangeFindingsTest, LinesKeepALeadingByteOrderMarkCharacter) {
     for (const Table& table : {Table{U16(1, kBom) + u"x", u"y"}, Table{U16(2, kBom), u"y"}, Table{u"x", U16(1, kBom)}}) {
