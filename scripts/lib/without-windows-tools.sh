@@ -10,6 +10,7 @@ if [ -z "${STRINGLOADER_WINDOWS_TOOLS_HIDDEN:-}" ]; then
 fi
 layer=$(mktemp -d)
 mount -t tmpfs stringloader-hidden "$layer"
+here=$PWD
 cd /usr
 for path in bin/*-w64-mingw32-* bin/wine* bin/clang-cl* bin/lld-link* ./*-w64-mingw32 \
     lib/gcc/*-w64-mingw32 lib/wine lib/*-linux-gnu/wine; do
@@ -20,4 +21,5 @@ for path in bin/*-w64-mingw32-* bin/wine* bin/clang-cl* bin/lld-link* ./*-w64-mi
 done
 cd /
 mount -t overlay stringloader-hidden -o "lowerdir=$layer:/usr" /usr
+cd "$here"
 exec "$@"

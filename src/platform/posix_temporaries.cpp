@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digest.h"
 #include "posix_calls.h"
 #include "posix_replace.h"
 #include "posix_support.h"
@@ -36,14 +37,9 @@ constexpr size_t kMaxNameBytes = 255;  // NAME_MAX
 constexpr size_t kMaxTargetPart = kMaxNameBytes - 1 - (sizeof kMarker - 1) - kRandomDigits - (sizeof kSuffix - 1);
 constexpr size_t kCutTargetPart = kMaxTargetPart - kDigestDigits - 1;
 
-// FNV-1a: the digest only tells targets that share their first bytes apart.
+// The digest only tells targets that share their first bytes apart.
 uint64_t DigestOf(const char* pName, size_t nName) {
-    uint64_t digest = 0xCBF29CE484222325ull;
-    for (size_t i = 0; i < nName; ++i) {
-        digest ^= static_cast<unsigned char>(pName[i]);
-        digest *= 0x100000001B3ull;
-    }
-    return digest;
+    return format::DigestBytes(reinterpret_cast<const unsigned char*>(pName), nName);
 }
 
 void RandomBytes(uint8_t (&aBytes)[kRandomDigits / 2]) {

@@ -78,5 +78,18 @@ PATH="$work/apt:$PATH" STRINGLOADER_APT_RETRY_SECONDS=0 \
 expect "held package lock" 0 "^updated$" "$work/lock.out" "$status"
 expect "held package lock, tries" 0 "^3$" "$work/apt/tries" "$status"
 
+# The default stage's view of a new machine: no Windows tool found, the same working directory.
+if [ "$(id -u)" -eq 0 ]; then
+    status=0
+    (cd "$work" && bash "$source_dir/scripts/lib/without-windows-tools.sh" bash -c \
+        'pwd; for tool in wine wineboot i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 clang-cl-14; do
+             command -v "$tool" || echo "hidden $tool"; done') >"$work/hidden.out" 2>&1 || status=$?
+    expect "toolchains hidden, directory kept" 0 "^$work$" "$work/hidden.out" "$status"
+    expect "toolchains hidden" 0 "^hidden wine$" "$work/hidden.out" "$status"
+    if [ "$(grep -c '^hidden ' "$work/hidden.out")" -ne 5 ]; then
+        echo "FAIL: a Windows tool is still in sight:"; cat "$work/hidden.out"; failures=$((failures + 1))
+    fi
+fi
+
 [ "$failures" -eq 0 ] && echo "all stage checks passed"
 exit "$failures"

@@ -7,6 +7,7 @@
 #include <utf8.h>
 
 #include "commands/commands.h"
+#include "digest.h"
 #include "report/output.h"
 #include "table/diagnosis.h"
 #include "table/file_bytes.h"
@@ -24,11 +25,10 @@ struct TextconvOptions {
     std::string file;
 };
 
-// 64-bit FNV-1a: git compares what textconv prints, so a file shown as one line must show a
-// line that changes whenever a byte does.
+// git compares what textconv prints, so a file shown as one line must show a line that changes
+// whenever a byte does.
 std::string Digest(const Bytes& bytes) {
-    uint64_t hash = 0xCBF29CE484222325u;
-    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3u;
+    const uint64_t hash = stringloader::format::DigestBytes(bytes.data(), bytes.size());
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
