@@ -80,6 +80,8 @@ constexpr size_t kNativePathBytes = 8192;
 struct SReplacement {
     DWORD nPlatformId = kPlatformNT;      // in: the family whose calls the replace may use
     HANDLE hFile;                         // the temporary file, open for writing
+    HANDLE hGuard = nullptr;              // Windows: keeps other saves' clean-ups off the
+                                          // temporary until it is moved (NT family)
     char aTarget[kNativePathBytes];       // the file replaced, links resolved
     char aTemporary[kNativePathBytes];    // its temporary sibling
 };
@@ -111,6 +113,9 @@ typedef BOOL FnMoveReplacement(SReplacement* pReplacement);
 typedef BOOL FnFlushDirectory(SReplacement* pReplacement);
 // Removes the temporary file.
 typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
+// The bytes the caller may still write on the temporary file's volume: asked when a write
+// comes up short, to tell a full disk from a failing one.
+typedef BOOL FnGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes);
 
 #define STRINGLOADER_PLATFORM_CALLS(X) \
     X(GetVersionExW)                   \
@@ -126,7 +131,8 @@ typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
     X(BeginReplaceA)                   \
     X(MoveReplacement)                 \
     X(FlushDirectory)                  \
-    X(DeleteReplacement)
+    X(DeleteReplacement)               \
+    X(GetReplacementFreeSpace)
 
 // The platform's own implementation of each call.
 #define X(name) Fn##name Default##name;
