@@ -59,6 +59,19 @@ constexpr bool IsDriveLetterPath(const Unit* pName) {
     return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
 }
 
+// A name holding a wildcard never opens, as on Windows, so that a name whose conversion lost a
+// unit to '?' cannot open some other file.
+template <class Unit>
+constexpr bool IsWildcard(Unit unit) {
+    return unit == '?' || unit == '*';
+}
+
+// Where the directory separator is the slash, a backslash in a name stands for it.
+template <class Unit>
+constexpr Unit MapSeparator(Unit unit) {
+    return unit == '\\' ? static_cast<Unit>('/') : unit;
+}
+
 // The composed path of a transfer fits in 512 units, its terminator included.
 constexpr uint32_t kComposedPathUnits = 512;
 constexpr uint32_t kMaxPathUnits = kComposedPathUnits - 1;

@@ -5,12 +5,13 @@
 
 #include "memory/allocation.h"
 #include "platform/memory_advice.h"
+#include "table_format.h"
 
 namespace stringloader {
 
 uint8_t* AllocateFileBufferToFill(uint32_t nSize) {
-    // Sizes from 7 bytes short of 4 GiB up would wrap once padded.
-    if (nSize > 0xFFFFFFFFu - 7u) return nullptr;
+    // Larger sizes would wrap once padded.
+    if (nSize > format::kMaxFileBytes) return nullptr;
     const uint32_t nPadded = ((nSize + 3u) & ~3u) + 4u;
     uint8_t* pBuffer = memory::NewArray<uint8_t>(nPadded);
     if (pBuffer == nullptr) return nullptr;

@@ -81,7 +81,8 @@ inline const SLWCHAR* StringOf(const CFixedString* pElement) {
 }
 
 const SLWCHAR** NewStrings(uint32_t nStrings) {
-    if (nStrings > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
+    // Only a 32-bit size can overflow here.
+    if (static_cast<uint64_t>(nStrings) > SIZE_MAX / sizeof(const SLWCHAR*)) return nullptr;
     const size_t nBytes = static_cast<size_t>(nStrings) * sizeof(const SLWCHAR*);
     const SLWCHAR** ppStrings = memory::NewArray<const SLWCHAR*>(nStrings);
     // Large pages: reads at random then miss far less in the processor's address translation.

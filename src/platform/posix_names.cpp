@@ -2,6 +2,7 @@
 #include <string>
 
 #include "posix_support.h"
+#include "table_format.h"
 
 namespace stringloader {
 namespace platform {
@@ -9,19 +10,18 @@ namespace posix {
 
 namespace {
 
-// Maps backslashes and refuses wildcards, which Windows never accepts in a file name: a name
-// whose conversion lost a unit to '?' must not open some other file.
+// Maps backslashes and refuses wildcards.
 bool FinishNativeName(char* pNative, size_t nBytes) {
     if (nBytes == 0) {
         SetLastError(kErrorPathNotFound);
         return false;
     }
     for (size_t i = 0; i < nBytes; ++i) {
-        if (pNative[i] == '?' || pNative[i] == '*') {
+        if (format::IsWildcard(pNative[i])) {
             SetLastError(kErrorInvalidName);
             return false;
         }
-        if (pNative[i] == '\\') pNative[i] = '/';
+        pNative[i] = format::MapSeparator(pNative[i]);
     }
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "table_form.h"
+#include "table/table_form.h"
 #include "tool_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_bytes.h"
-#include "table_form.h"
+#include "table/file_bytes.h"
+#include "table/table_form.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "table_form.h"
+#include "table/table_form.h"
 #include "tool_fixture.h"
 
 namespace {

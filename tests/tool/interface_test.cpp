@@ -1,7 +1,7 @@
 // The command line itself: usage errors, help, version, the default directory, the key byte.
 #include <sys/stat.h>
 
-#include "table_form.h"
+#include "table/table_form.h"
 #include "tool_fixture.h"
 
 namespace {

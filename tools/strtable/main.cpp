@@ -4,13 +4,14 @@
 #include <string>
 
 #include "StringLoader.h"
-#include "commands.h"
-#include "command_line.h"
-#include "console.h"
-#include "names.h"
-#include "system.h"
-#include "table_io.h"
-#include "usage.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "commands/usage.h"
+#include "report/report.h"
+#include "system/console.h"
+#include "system/system.h"
+#include "table/names.h"
+#include "table/table_io.h"
 
 namespace {
 

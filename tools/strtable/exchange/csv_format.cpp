@@ -1,4 +1,4 @@
-#include "csv_format.h"
+#include "exchange/csv_format.h"
 
 #include <csv.h>
 

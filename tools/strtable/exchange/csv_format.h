@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exchange.h"
+#include "exchange/exchange.h"
 
 namespace strtable {
 

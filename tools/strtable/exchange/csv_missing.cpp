@@ -1,5 +1,5 @@
 // CSV in a build without libcsv.
-#include "csv_format.h"
+#include "exchange/csv_format.h"
 
 namespace strtable {
 

@@ -1,7 +1,7 @@
-#include "exchange.h"
+#include "exchange/exchange.h"
 
-#include "../indices.h"
-#include "../round_trip.h"
+#include "text/indices.h"
+#include "text/round_trip.h"
 
 namespace strtable {
 

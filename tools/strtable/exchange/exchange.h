@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../table_io.h"
+#include "text/strings.h"
 
 namespace strtable {
 

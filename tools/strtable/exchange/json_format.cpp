@@ -1,11 +1,12 @@
-#include "json_format.h"
+#include "exchange/json_format.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-#include "../round_trip.h"
+#include "text/round_trip.h"
+#include "text/utf.h"
 
 namespace strtable {
 
@@ -32,9 +33,6 @@ bool HexAt(const std::string& text, size_t i, uint32_t* pValue) {
     return true;
 }
 
-bool IsLead(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsTrail(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // Backslashes only start escapes: outside strings the parser refuses them anyway.
 std::string MarkLoneSurrogates(const std::string& text) {
     std::string out;
@@ -50,10 +48,11 @@ std::string MarkLoneSurrogates(const std::string& text) {
         } else if (text[i + 1] != 'u' || !HexAt(text, i + 2, &unit)) {
             out.append(text, i, 2);
             i += 2;
-        } else if (IsLead(unit) && text.compare(i + 6, 2, "\\u") == 0 && HexAt(text, i + 8, &next) && IsTrail(next)) {
+        } else if (IsLeadSurrogate(unit) && text.compare(i + 6, 2, "\\u") == 0 && HexAt(text, i + 8, &next) &&
+                   IsTrailSurrogate(next)) {
             out.append(text, i, 12);
             i += 12;
-        } else if (IsLead(unit) || IsTrail(unit) || unit == kMark) {
+        } else if (IsSurrogate(unit) || unit == kMark) {
             out += kMarkUtf8;
             if (unit == kMark) {
                 out += 'M';

@@ -1,4 +1,4 @@
-#include "po_format.h"
+#include "exchange/po_format.h"
 
 #include <unistd.h>
 

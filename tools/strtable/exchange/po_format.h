@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "exchange.h"
+#include "exchange/exchange.h"
 
 namespace strtable {
 

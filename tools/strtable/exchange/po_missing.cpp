@@ -1,5 +1,5 @@
 // PO files in a build without libgettextpo.
-#include "po_format.h"
+#include "exchange/po_format.h"
 
 namespace strtable {
 

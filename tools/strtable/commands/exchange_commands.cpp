@@ -1,0 +1,99 @@
+#include "commands/exchange_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "exchange/csv_format.h"
+#include "exchange/json_format.h"
+#include "exchange/po_format.h"
+#include "report/output.h"
+#include "report/report.h"
+#include "system/system.h"
+#include "table/file_bytes.h"
+#include "table/table_io.h"
+
+namespace strtable {
+
+namespace {
+
+// More problems than this are summed up in one line.
+constexpr size_t kMaxReported = 20;
+
+void Report(const std::string& subject, const Problems& problems) {
+    for (size_t i = 0; i < problems.size() && i < kMaxReported; ++i)
+        ReportError(problems[i].line != 0 ? subject + ":" + std::to_string(problems[i].line) : subject,
+                    problems[i].reason);
+    if (problems.size() > kMaxReported)
+        ReportError(subject, std::to_string(problems.size() - kMaxReported) + " more problems");
+}
+
+// The name a PO header gives the table: its file name without the directories.
+std::string TableName(const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+}  // namespace
+
+CLI::Validator FormatValidator() { return CLI::IsMember({"lines", "json", "csv", "po"}); }
+
+bool FormatTable(const std::string& format, const std::string& file, const Strings& strings,
+                 const Strings* pReference, bool excel, std::string* pBytes) {
+    if (format == "json") {
+        *pBytes = WriteJson(std::vector<UnitsView>(strings.begin(), strings.end()));
+        return true;
+    }
+    Problems problems;
+    if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
+                        : WritePo(strings, pReference, TableName(file), pBytes, &problems))
+        return true;
+    Report(file, problems);
+    ReportError(file, "nothing written: " + format + " cannot hold the table");
+    return false;
+}
+
+bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
+                bool refuseFuzzy, Strings* pStrings) {
+    Problems problems, notes;
+    const bool read = format == "json" ? ReadJson(bytes, pStrings, &problems)
+                    : format == "csv"  ? ReadCsv(bytes, pStrings, &problems)
+                                       : ReadPo(bytes, refuseFuzzy, pStrings, &problems, &notes);
+    Report(inputName, notes);
+    Report(inputName, problems);
+    return read;
+}
+
+bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths) {
+    if (output.empty() || output == "-") {
+        Print(bytes);
+        return FinishOutput();
+    }
+    for (const std::string& path : readPaths) {
+        std::error_code error;
+        if (std::filesystem::equivalent(std::filesystem::u8path(path), std::filesystem::u8path(output), error) &&
+            !error) {
+            ReportError(output, "nothing written: it is a table being read");
+            return false;
+        }
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const bool existed = fs::exists(fs::symlink_status(fs::u8path(output), error));
+    const bool regular = fs::is_regular_file(fs::status(fs::u8path(output), error));
+    ClearLastError();
+    std::FILE* pFile = OpenFile(output, "wb");
+    bool written = pFile != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), pFile) == bytes.size();
+    if (pFile != nullptr) written = std::fclose(pFile) == 0 && written;
+    if (written) return true;
+    std::string reason = LastErrorCause();
+    if (reason.empty()) reason = WriteFailureReason(output);
+    // A file this export began is removed; one that was there before is now cut short.
+    if (pFile != nullptr && !existed)
+        fs::remove(fs::u8path(output), error);
+    else if (pFile != nullptr && regular)
+        reason += "; the file is left incomplete";
+    ReportError(output, reason);
+    return false;
+}
+
+}  // namespace strtable

@@ -1,0 +1,98 @@
+#include "commands/export_command.h"
+
+#include <memory>
+
+#include "commands/commands.h"
+#include "commands/exchange_commands.h"
+#include "report/output.h"
+#include "report/report.h"
+#include "table/table_io.h"
+
+namespace strtable {
+
+bool WriteLines(const std::string& file, const std::vector<UnitsView>& strings) {
+    std::string out;
+    for (size_t i = 0; i < strings.size(); ++i) {
+        AppendExact(file, i, strings[i], &out);
+        out += '\n';
+        if (out.size() > kOutputChunk) Print(&out);
+    }
+    Print(&out);
+    return FinishOutput();
+}
+
+namespace {
+
+struct ExportOptions {
+    std::string file;
+    std::string format = "lines";
+    std::string reference;  // a table in the source language, for csv and po
+    std::string output;     // empty or "-": standard output
+    bool excel = false;
+};
+
+int RunExport(const ExportOptions& options) {
+    const bool toStandardOutput = options.output.empty() || options.output == "-";
+    if (!options.reference.empty() && options.format != "csv" && options.format != "po") {
+        ReportError("--reference", "only csv and po have a place for a reference table");
+        return kUsage;
+    }
+    if (options.excel && options.format != "csv") {
+        ReportError("--excel", "only for csv");
+        return kUsage;
+    }
+    Table table;
+    if (!LoadOrReport(options.file, &table)) return kFailed;
+    if (options.format == "lines") {
+        if (toStandardOutput) return WriteLines(options.file, table.Views()) ? kSuccess : kFailed;
+        std::string out;
+        const std::vector<UnitsView> strings = table.Views();
+        for (size_t i = 0; i < strings.size(); ++i) {
+            AppendExact(options.file, i, strings[i], &out);
+            out += '\n';
+        }
+        return WriteOutput(options.output, out, {table.Path()}) ? kSuccess : kFailed;
+    }
+    Table reference;
+    if (!options.reference.empty()) {
+        if (!LoadOrReport(options.reference, &reference)) return kFailed;
+        if (reference.Count() != table.Count())
+            ReportError(options.file, "holds " + std::to_string(table.Count()) + " strings, the reference " +
+                                          options.reference + " " + std::to_string(reference.Count()));
+    }
+    const Strings referenceStrings = options.reference.empty() ? Strings() : reference.Copy();
+    std::string bytes;
+    if (!FormatTable(options.format, options.file, table.Copy(),
+                     options.reference.empty() ? nullptr : &referenceStrings, options.excel, &bytes))
+        return kFailed;
+    return WriteOutput(options.output, bytes, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, Commands& commands) {
+    auto options = std::make_shared<ExportOptions>();
+    CLI::App* exported =
+        app.add_subcommand("export", "Print the strings one a line, nothing else, or as JSON, CSV or a PO file");
+    exported->add_option("FILE", options->file, "String table file (-: standard input)")->required();
+    exported->add_option("--format", options->format, "lines (the default), json, csv or po")
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
+    exported->add_option("--reference", options->reference,
+                         "csv, po: the table in the source language (po: each entry's msgid)")
+        ->type_name("REF");
+    exported->add_option("-o,--output", options->output, "Write OUT instead of standard output (-: standard output)")
+        ->type_name("OUT");
+    exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
+    SetFooter(exported, "json: the array list --json prints. csv: index,string (and reference) a record, RFC 4180.\n"
+                        "po: one entry a string, msgctxt its index, msgid the reference's string (or the table's),\n"
+                        "msgstr the table's where it differs. csv and po hold only UTF-8: a lone surrogate is\n"
+                        "refused there.\n"
+                        "Fails on a file that is not a table. For git diffs, where every file must show, use\n"
+                        "textconv:\n"
+                        "  git config diff.strtable.textconv \"strtable textconv\"\n"
+                        "  echo '*.dat diff=strtable' >> .gitattributes");
+    commands.push_back({exported, [options] { return RunExport(*options); }});
+}
+
+}  // namespace strtable

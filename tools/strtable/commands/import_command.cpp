@@ -1,0 +1,165 @@
+// import: UTF-8 lines saved as a table, refused whole when a line would not come back as written.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <utf8.h>
+
+#include "commands/commands.h"
+#include "commands/exchange_commands.h"
+#include "report/report.h"
+#include "table/file_bytes.h"
+#include "table/table_form.h"
+#include "table/table_io.h"
+#include "text/round_trip.h"
+
+namespace strtable {
+
+namespace {
+
+struct ImportOptions {
+    std::string file;
+    std::string input;
+    std::string format = "lines";
+    bool split = false;
+    bool refuseFuzzy = false;
+};
+
+// More refusals than this are summed up in one line.
+constexpr size_t kMaxReported = 20;
+
+struct Line {
+    size_t start;   // byte offset of the line in the input
+    size_t end;     // of its line feed, or of the input's end
+};
+
+std::vector<Line> SplitLines(const std::string& input) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < input.size()) {
+        size_t end = input.find('\n', start);
+        if (end == std::string::npos) end = input.size();
+        lines.push_back({start, end});
+        start = end + 1;
+    }
+    return lines;
+}
+
+class Refusals {
+public:
+    explicit Refusals(const std::string& inputName) : m_inputName(inputName) {}
+    void Add(size_t lineNumber, const std::string& reason) {
+        if (++m_count <= kMaxReported) ReportError(m_inputName + ":" + std::to_string(lineNumber), reason);
+    }
+    size_t Count() const { return m_count; }
+
+private:
+    std::string m_inputName;
+    size_t m_count = 0;
+};
+
+int SaveUnlessEmpty(const std::string& file, const std::string& inputName, const Strings& strings) {
+    if (strings.empty()) {
+        ReportError(file, "nothing written: " + inputName + " holds no strings");
+        return kFailed;
+    }
+    return SaveOrReport(file, strings) ? kSuccess : kFailed;
+}
+
+int RunImport(const ImportOptions& options) {
+    if (options.split && options.format != "lines") {
+        ReportError("--split", "only for lines");
+        return kUsage;
+    }
+    if (options.refuseFuzzy && options.format != "po") {
+        ReportError("--refuse-fuzzy", "only po has fuzzy entries");
+        return kUsage;
+    }
+    Bytes bytes;
+    std::string reason;
+    const bool fromStandardInput = options.input.empty() || options.input == "-";
+    const std::string inputName = fromStandardInput ? std::string("standard input") : options.input;
+    // No table comes of more: a JSON escape (\uXXXX) is six bytes for a unit's two.
+    const uint64_t limit = 3 * kMaxFileBytes;
+    if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason, limit)
+                            : ReadFileBytes(options.input, &bytes, &reason, limit))) {
+        ReportError(inputName, reason);
+        return kFailed;
+    }
+    const std::string input(bytes.begin(), bytes.end());
+    if (options.format != "lines") {
+        Strings strings;
+        if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        return SaveUnlessEmpty(options.file, inputName, strings);
+    }
+    // A UTF-8 byte order mark is not part of the first line's text.
+    const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+
+    // Every refusal is reported, in line order, before anything is written.
+    Refusals refusals(inputName);
+    Strings strings;
+    const std::vector<Line> lines = SplitLines(input);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const size_t start = n == 0 ? textStart : lines[n].start;
+        const auto first = input.begin() + start, last = input.begin() + lines[n].end;
+        const auto bad = utf8::find_invalid(first, last);
+        const auto zero = std::find(first, last, '\0');
+        if (bad != last) {
+            refusals.Add(n + 1, "invalid UTF-8 at byte " + std::to_string(bad - input.begin() - lines[n].start + 1) +
+                                    " of the line");
+        } else if (zero != last) {
+            refusals.Add(n + 1, "holds a zero character at byte " +
+                                    std::to_string(zero - input.begin() - lines[n].start + 1) + " of the line");
+        } else if (!options.split) {
+            Units line;
+            Utf8ToUnits(std::string(first, last), &line);
+            const std::string problem = RoundTripProblem(line);
+            if (!problem.empty())
+                refusals.Add(n + 1, problem + (line.empty() || line.back() != '\r' ? "" : " (CR LF line ends?)") +
+                                        "; --split reads the text as the file format does");
+            strings.push_back(line);
+        }
+    }
+    if (options.split && refusals.Count() == 0) {
+        Units text;
+        Utf8ToUnits(input.substr(textStart), &text);
+        strings = SplitLoosely(text);
+    }
+    if (refusals.Count() > kMaxReported)
+        ReportError(inputName, std::to_string(refusals.Count() - kMaxReported) + " more lines refused");
+    if (refusals.Count() > 0) {
+        ReportError(options.file, "nothing written: " + std::to_string(refusals.Count()) +
+                                      (refusals.Count() == 1 ? " line" : " lines") + " refused");
+        return kFailed;
+    }
+    return SaveUnlessEmpty(options.file, inputName, strings);
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, Commands& commands) {
+    auto options = std::make_shared<ImportOptions>();
+    CLI::App* import =
+        app.add_subcommand("import", "Save UTF-8 lines, JSON, CSV or a PO file (from INPUT or standard input) as FILE");
+    import->add_option("FILE", options->file, "String table file to write")->required();
+    import->add_option("INPUT", options->input, "The strings (default or -: standard input)");
+    import->add_option("--format", options->format, "lines (the default: one string a line), json, csv or po")
+        ->check(FormatValidator())
+        ->type_name("FORMAT");
+    import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
+                     "po: refuse fuzzy entries instead of taking them and naming each");
+    import->add_flag("--split", options->split,
+                     "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
+                     "strings, and empty lines vanish");
+    SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
+                   "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
+                   "A UTF-8 byte order mark at the start is skipped. json: an array of strings; csv: a header row\n"
+                   "naming the index and string columns; po: msgstr (or msgid where it is empty) at the index of\n"
+                   "msgctxt. Their problems are named by line, and nothing is written.");
+    commands.push_back({import, [options] { return RunImport(*options); }});
+}
+
+}  // namespace strtable

@@ -1,0 +1,37 @@
+#include "report/output.h"
+
+#include <cstdio>
+
+#include "report/report.h"
+#include "system/system.h"
+
+namespace strtable {
+
+void Print(const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
+
+void Print(std::string* pUtf8) {
+    Print(*pUtf8);
+    pUtf8->clear();
+}
+
+void AppendExact(const std::string& file, size_t index, UnitsView text, std::string* pOut) {
+    size_t lone = 0;
+    AppendUtf8(text, pOut, &lone);
+    if (lone > 0)
+        ReportError(file, "string " + std::to_string(index) + " holds a lone surrogate, written as U+FFFD");
+}
+
+void PrintExact(const std::string& file, size_t index, UnitsView text) {
+    std::string out;
+    AppendExact(file, index, text, &out);
+    Print(out);
+}
+
+bool FinishOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    const std::string cause = LastErrorCause();
+    ReportError("standard output", cause.empty() ? "could not be written" : cause);
+    return false;
+}
+
+}  // namespace strtable

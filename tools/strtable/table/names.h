@@ -1,0 +1,26 @@
+// File names: UTF-8 on the command line, UTF-16 for the library, resolved as the library does.
+#ifndef STRTABLE_NAMES_H
+#define STRTABLE_NAMES_H
+
+#include <string>
+
+#include "text/utf.h"
+
+namespace strtable {
+
+// False (with the reason) for a name that is not valid UTF-8.
+bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason);
+
+// The path the library opens for this name: the default directory, a backslash and the name
+// unless the name is a drive-letter path, every backslash then a directory separator.
+std::string NativePath(const Units& name);
+
+// Names the library refuses before opening anything; the reason, or empty.
+std::string NameProblem(const Units& name);
+// Names the library can read but not write: the name a write hands over is UTF-8 of a bounded
+// length. The reason, or empty.
+std::string WriteNameProblem(const Units& name);
+
+}  // namespace strtable
+
+#endif
