@@ -43,6 +43,20 @@ void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);
+// Why it may not write the existing file at path: "permission denied", with "(read-only)" where
+// the system marks the file so.
+std::string NoWriteReason(const std::string& path);
+// "another program has the file open" when another process holds the file at path in a way that
+// keeps it from being read or replaced; empty otherwise (and always on POSIX, whose locks are
+// advisory). Keeps errno.
+std::string InUseReason(const std::string& path);
+// Why every load and save fails when the library cannot tell the system's version (on the
+// Windows 9x family: no Unicode layer); empty while it can.
+std::string MissingSystemSupportReason();
+
+// A composed path in the form this system's calls take and its messages show: a backslash is
+// a directory separator on both, mapped to a slash on POSIX and kept as written on Windows.
+std::string SystemPath(std::string path);
 // Why a save refuses to follow the symbolic link at path (another user's, in a shared sticky
 // directory, as the kernel's fs.protected_symlinks rule has it); empty when it is none such.
 std::string RefusedLinkReason(const std::string& path);

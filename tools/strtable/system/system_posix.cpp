@@ -1,5 +1,7 @@
 #include "system/system.h"
 
+#include "table_format.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,15 @@
 #endif
 
 namespace strtable {
+
+std::string NoWriteReason(const std::string&) { return "permission denied"; }
+std::string InUseReason(const std::string&) { return std::string(); }
+std::string MissingSystemSupportReason() { return std::string(); }
+
+std::string SystemPath(std::string path) {
+    for (char& c : path) c = stringloader::format::MapSeparator(c);
+    return path;
+}
 
 namespace {
 

@@ -1,40 +1,86 @@
 #include "system/system.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
 #include <io.h>
 
+#include "StringLoader.h"
+
 namespace strtable {
 
 namespace {
+
+// Fixed storage: the console's handler thread may not allocate.
+constexpr size_t kMaxTemporaries = 4;
+constexpr size_t kMaxPathUnits = 4096;
+struct Temporary {
+    volatile LONG used;
+    wchar_t path[kMaxPathUnits];
+};
+Temporary gTemporaries[kMaxTemporaries];
 
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
 volatile LONG gHeld = 0;
 volatile LONG gPending = 0;
 
+// Files were registered after their directories, so they go first.
+void RemoveTemporaries() {
+    for (size_t i = kMaxTemporaries; i-- > 0;) {
+        if (gTemporaries[i].used && !DeleteFileW(gTemporaries[i].path)) RemoveDirectoryW(gTemporaries[i].path);
+    }
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD) {
     if (gHeld > 0) {
         gPending = 1;
         return TRUE;
     }
-    return FALSE;
+    RemoveTemporaries();
+    return FALSE;  // the system's own handler ends the process
+}
+
+std::wstring Wide(const std::string& utf8) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
 }
 
 }  // namespace
 
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-// Temporary files on Windows are opened by the library alone; nothing is left to remove.
-void RegisterTemporary(const std::string&) {}
-void ForgetTemporary(const std::string&) {}
+void RegisterTemporary(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (wide.size() >= kMaxPathUnits) return;
+    HeldSignals held;
+    for (Temporary& t : gTemporaries) {
+        if (t.used) continue;
+        std::memcpy(t.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        t.used = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    HeldSignals held;
+    for (Temporary& t : gTemporaries)
+        if (t.used && wide == t.path) t.used = 0;
+}
 
 HeldSignals::HeldSignals() { InterlockedIncrement(&gHeld); }
 
 HeldSignals::~HeldSignals() {
-    if (InterlockedDecrement(&gHeld) == 0 && gPending) ExitProcess(STATUS_CONTROL_C_EXIT);
+    if (InterlockedDecrement(&gHeld) == 0 && gPending) {
+        RemoveTemporaries();
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
 }
 
 void ClearLastError() { SetLastError(0); }
@@ -47,7 +93,8 @@ std::string LastErrorCause() {
         case ERROR_WRITE_PROTECT: return "the device is write-protected";
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY: return "out of memory";
-        case ERROR_SHARING_VIOLATION: return "another program has the file open";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "another program has the file open";
         default: return std::string();
     }
 }
@@ -55,22 +102,40 @@ std::string LastErrorCause() {
 void PrepareHeap(uint64_t) {}
 void ReturnFreeHeap() {}
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
-
-}  // namespace
-
 bool MayWrite(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) {
     return _wfopen(Wide(path).c_str(), Wide(pMode).c_str());
 }
+
+std::string NoWriteReason(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return "permission denied (read-only)";
+    return "permission denied";
+}
+
+// A replace needs the file's deletion, so an open without deletion sharing blocks it as surely
+// as one without read sharing blocks a read: the probe asks for that and shares everything.
+std::string InUseReason(const std::string& path) {
+    const int savedErrno = errno;
+    HANDLE hFile = CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = hFile == INVALID_HANDLE_VALUE ? GetLastError() : NO_ERROR;
+    if (hFile != INVALID_HANDLE_VALUE) CloseHandle(hFile);
+    errno = savedErrno;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return "another program has the file open";
+    return std::string();
+}
+
+std::string MissingSystemSupportReason() {
+    if (CStringLoader::GetOSFlatformID() != 0xFFFFFFFFu) return std::string();
+    return "the library cannot ask the Windows version: on Windows 95, 98 and Me it needs the Microsoft "
+           "Layer for Unicode (unicows.dll) beside the program or in the system folder";
+}
+
+std::string SystemPath(std::string path) { return path; }
 
 // A save replaces a link on Windows rather than following it.
 std::string RefusedLinkReason(const std::string&) { return ""; }

@@ -118,6 +118,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, std::string* 
         ReturnFreeHeap();
         return true;
     }
+    *pReason = MissingSystemSupportReason();
+    if (!pReason->empty()) return false;
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
     *pReason = diagnosis.problem;
     if (diagnosis.unreadable && !m_pSpool && m_path != name) *pReason += " (looked for " + m_path + ")";
@@ -227,12 +229,6 @@ bool Table::Save(std::string* pReason) {
         *pReason = "not a regular file: a table read from a pipe or device is not written back";
         return false;
     }
-    Units units;
-    Utf8ToUnits(m_pSpool ? m_path : m_name, &units);
-    if (!m_pSpool) {
-        *pReason = WriteNameProblem(units);
-        if (!pReason->empty()) return false;
-    }
     uint32_t saved = 0;
     {
         // No signal ends the process between the library's temporary file and its rename.
@@ -245,7 +241,8 @@ bool Table::Save(std::string* pReason) {
             saved = m_pLoader->Save(kParam);
         }
         if (saved != kParam) {
-            *pReason = LastErrorCause();
+            *pReason = MissingSystemSupportReason();
+            if (pReason->empty()) *pReason = LastErrorCause();
             if (pReason->empty()) *pReason = WriteFailureReason(m_path);
             return false;
         }
