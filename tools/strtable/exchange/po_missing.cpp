@@ -19,4 +19,6 @@ bool ReadPo(const std::string&, bool, Strings*, Problems* pProblems, Problems*) 
     return false;
 }
 
+bool PoBuilt() { return false; }
+
 }  // namespace strtable

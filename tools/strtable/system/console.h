@@ -10,6 +10,14 @@ namespace strtable {
 // before a line feed and no byte taken for the end of the input; a console shows UTF-8 until
 // the tool exits.
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv);
+
+// The two console calls WriteText makes, with kernel32's types (a HANDLE is a void*, a DWORD an
+// unsigned long); tests put their own in.
+struct ConsoleCalls {
+    int (*getConsoleMode)(void* hStream, unsigned long* pMode);
+    int (*writeConsoleW)(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten);
+};
+ConsoleCalls& TheConsoleCalls();
 #else
 inline void UseUtf8CommandLineAndStreams(int*, char***) {}
 #endif

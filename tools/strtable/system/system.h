@@ -61,6 +61,11 @@ std::string SystemPath(std::string path);
 // directory, as the kernel's fs.protected_symlinks rule has it); empty when it is none such.
 std::string RefusedLinkReason(const std::string& path);
 
+// Writes UTF-8 text to standard output or standard error; false when it could not. A Windows
+// console is given the text as UTF-16 (WriteConsoleW), which shows every character whatever its
+// code page; a pipe, a file and every POSIX stream get the bytes.
+bool WriteText(std::FILE* stream, const char* pData, size_t size);
+
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.
 std::FILE* OpenFile(const std::string& path, const char* pMode);
