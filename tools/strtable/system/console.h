@@ -18,6 +18,11 @@ struct ConsoleCalls {
     int (*writeConsoleW)(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten);
 };
 ConsoleCalls& TheConsoleCalls();
+
+// What the console control handler does with an event (CTRL_C_EVENT, ...): removes the
+// registered temporary files and returns 0, so that the system ends the process; while a save
+// is held, remembers the event and returns 1.
+int HandleConsoleEvent(unsigned long event);
 #else
 inline void UseUtf8CommandLineAndStreams(int*, char***) {}
 #endif

@@ -1,5 +1,7 @@
 #include "system/system.h"
 
+#include "system/console.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -54,6 +56,8 @@ std::wstring Wide(const std::string& utf8) {
 }  // namespace
 
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
 
 void RegisterTemporary(const std::string& path) {
     const std::wstring wide = Wide(path);
