@@ -3,8 +3,10 @@
 // CreateFileW, a narrow one through CreateFileA, so each family keeps the name form its write
 // variant hands over.
 //
-// The NT family then gives the temporary the old file's attributes and access control list and
-// moves it over the target in one step. The 9x family has no such move (its MoveFileEx is a stub
+// The NT family keeps the temporary open until it is moved (a second handle, sharing deletion,
+// outlives the write's), gives it the old file's attributes and access control list, moves it
+// over the target in one step, and then deletes the temporaries crashed saves of the target
+// left: those no one holds open. The 9x family has no such move (its MoveFileEx is a stub
 // that fails), so it moves the old file to a backup name, moves the temporary into place and
 // deletes the backup, moving the backup back if the second move fails: at every moment the old
 // or the new table is under the target's name or the backup's. Its wide calls are the Unicode
