@@ -49,3 +49,9 @@ ensure_packages() {
 # groff and man for the check of strtable's manual page, bash-completion for where its completion
 # goes).
 STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl nlohmann-json3-dev libcsv-dev libgettextpo-dev gettext python3-polib groff-base man-db bash-completion"
+
+# The power-loss test (scripts/crash): FUSE, loop devices and the file systems' own tools; ext4
+# always, xfs and btrfs when asked for.
+STRINGLOADER_CRASH_PACKAGES="fuse3 libfuse3-dev pkg-config mount util-linux kmod e2fsprogs"
+STRINGLOADER_CRASH_XFS_PACKAGES="xfsprogs"
+STRINGLOADER_CRASH_BTRFS_PACKAGES="btrfs-progs"

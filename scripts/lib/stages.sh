@@ -12,9 +12,7 @@ STRINGLOADER_FAILED=0
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
-in_ci() {
-    case "${CI:-}" in true | TRUE | True | 1 | yes) return 0 ;; *) return 1 ;; esac
-}
+. "$(dirname "${BASH_SOURCE[0]}")/ci.sh"
 
 add_stage() {
     STRINGLOADER_STAGES+=("$1")
@@ -39,11 +37,6 @@ need_commands() {
     for command in "$@"; do
         command -v "$command" >/dev/null 2>&1 || { cannot_run "$command not found on PATH"; return 1; }
     done
-}
-
-# Under CI every warning fails the build.
-werror_option() {
-    if in_ci; then echo "-DSTRINGLOADER_WERROR=ON"; fi
 }
 
 # Configures and builds a preset from clean, then runs its tests (a preset without tests fails).

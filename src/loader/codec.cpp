@@ -6,13 +6,13 @@
 #include "string_lookup.h"
 #include "memory_buffer.h"
 #include "table_format.h"
+#include "text_scan.h"
 #include "memory/allocation.h"
 
 namespace stringloader {
 namespace {
 
 using format::EndsString;
-using format::IsSeparator;
 using format::kMarkBytes;
 using format::kMarkHigh;
 using format::kMarkLow;
@@ -99,29 +99,31 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
     if (nBound == 0) return 0;
     // Units that hold data: an odd last byte is one more unit, whose high byte is the first
     // padding byte (zero by the buffer rule). The scan never goes past them.
-    const uint32_t nEnd = (pInfo->nSize - 1) / 2;
+    const uint32_t nEnd = static_cast<uint32_t>(format::UnitCount(pInfo->nSize - kMarkBytes));
 
     // Strings gather on a chain of their own and join the list only once all are made, so a
     // failure leaves the list as it was.
     CStringList::Chain parsed;
     uint32_t nAdded = 0;
-    uint32_t i = 0;
-    for (;;) {
-        while (i < nEnd && IsSeparator(UnitAt(pText, i))) ++i;
-        if (i == nEnd || UnitAt(pText, i) == 0) break;
-        const uint32_t j = StringEnd(pText, i + 1, nEnd);
-        const bool bLast = j == nEnd || UnitAt(pText, j) == 0;
-        if (!bLast) {
-            pText[2 * static_cast<size_t>(j)] = 0;  // split in place: the string is now terminated
-            pText[2 * static_cast<size_t>(j) + 1] = 0;
-        }
-        if (!AppendCopy(parsed, pText + 2 * static_cast<size_t>(i), j - i)) {
-            DestroyAll(parsed);
-            return 0;
-        }
-        ++nAdded;
-        if (bLast) break;
-        i = j + 1;
+    bool bFailed = false;
+    format::ScanStringsWith(
+        [pText](uint32_t i) { return UnitAt(pText, i); }, 0u, nEnd,
+        [&](uint32_t i, uint32_t j, bool bLast) {
+            if (!bLast) {
+                pText[2 * static_cast<size_t>(j)] = 0;  // split in place: the string is now terminated
+                pText[2 * static_cast<size_t>(j) + 1] = 0;
+            }
+            if (!AppendCopy(parsed, pText + 2 * static_cast<size_t>(i), j - i)) {
+                bFailed = true;
+                return false;
+            }
+            ++nAdded;
+            return true;
+        },
+        [pText](uint32_t j, uint32_t nLimit) { return StringEnd(pText, j, nLimit); });
+    if (bFailed) {
+        DestroyAll(parsed);
+        return 0;
     }
 
     CStringList::Chain& chain = *m_pStringList->m_pChain;

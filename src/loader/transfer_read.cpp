@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 
 #include "memory_buffer.h"
@@ -8,11 +9,14 @@ namespace stringloader {
 
 namespace {
 
-// Closes without losing the last error of the step that failed.
+// Closes without losing the last error of the step that failed, nor the errno a POSIX
+// caller reads the cause in.
 void CloseKeepingError(platform::HANDLE hFile) {
     const platform::DWORD error = platform::GetLastError();
+    const int cause = errno;
     platform::Table().CloseHandle(hFile);
     platform::SetLastError(error);
+    errno = cause;
 }
 
 }  // namespace

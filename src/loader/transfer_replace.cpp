@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <new>
 
 #include "platform/platform.h"
@@ -10,12 +11,15 @@ namespace {
 
 using namespace platform;
 
-// Runs a clean-up step without losing the last error of the step that failed.
+// Runs a clean-up step without losing the last error of the step that failed, nor the errno
+// a POSIX caller reads the cause in.
 template <class Step>
 void KeepingError(Step step) {
     const DWORD error = GetLastError();
+    const int cause = errno;
     step();
     SetLastError(error);
+    errno = cause;
 }
 
 // A write that stopped short without a reason: a full disk when the volume has no room for

@@ -12,20 +12,8 @@ SCalls& Table() {
     return s_calls;
 }
 
-// Each entry as one more argument: ", calls.Name".
-#define X(name) , calls.name
-
-bool Restore(const char* pName) {
-    SCalls& calls = Table();
-    return pName != nullptr && RestoreEntries(pName STRINGLOADER_PLATFORM_CALLS(X));
-}
-
-void RestoreAll() {
-    SCalls& calls = Table();
-    RestoreEntries(nullptr STRINGLOADER_PLATFORM_CALLS(X));
-}
-
-#undef X
+bool Restore(const char* pName) { return RestoreEntry(Table(), pName); }
+void RestoreAll() { RestoreEveryEntry(Table()); }
 
 }  // namespace platform
 }  // namespace stringloader

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "StringLoader.h"
+#include "call_table.h"
 
 namespace stringloader {
 namespace platform {
@@ -80,8 +81,9 @@ constexpr size_t kNativePathBytes = 8192;
 struct SReplacement {
     DWORD nPlatformId = kPlatformNT;      // in: the family whose calls the replace may use
     HANDLE hFile;                         // the temporary file, open for writing
-    HANDLE hGuard = nullptr;              // Windows: keeps other saves' clean-ups off the
-                                          // temporary until it is moved (NT family)
+    // Where the platform needs one: a second handle on the temporary file that keeps it
+    // locked, after hFile is closed, until it is moved or deleted.
+    HANDLE hLock = InvalidHandle();
     char aTarget[kNativePathBytes];       // the file replaced, links resolved
     char aTemporary[kNativePathBytes];    // its temporary sibling
 };
@@ -107,11 +109,11 @@ typedef BOOL FnBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, 
                              SReplacement* pReplacement);
 typedef BOOL FnBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
                              SReplacement* pReplacement);
-// Moves the closed temporary file over the target.
+// Moves the closed temporary file over the target, then releases its lock.
 typedef BOOL FnMoveReplacement(SReplacement* pReplacement);
 // Flushes the target's directory entry; a file system that cannot is not an error.
 typedef BOOL FnFlushDirectory(SReplacement* pReplacement);
-// Removes the temporary file.
+// Removes the temporary file, then releases its lock.
 typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
 // The bytes the caller may still write on the temporary file's volume: asked when a write
 // comes up short, to tell a full disk from a failing one.
@@ -139,39 +141,28 @@ typedef BOOL FnGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_
 STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
 
-template <class Fn>
-struct SEntry {
-    const char* m_pName;
-    Fn* m_pCurrent;
-    Fn* m_pDefault;
-
-    template <class... Args>
-    auto operator()(Args... args) const -> decltype(m_pCurrent(args...)) {
-        return m_pCurrent(args...);
-    }
-};
-
-// Puts the default function back in the entry of that name among those given (every one of
-// them for a null name); false when none has it. Each table of calls passes its own entries.
-template <class... Entries>
-bool RestoreEntries(const char* pName, Entries&... entries) {
-    bool bFound = false;
-    ((pName == nullptr || std::strcmp(entries.m_pName, pName) == 0
-          ? (entries.m_pCurrent = entries.m_pDefault, bFound = true)
-          : false),
-     ...);
-    return bFound;
-}
-
 struct SCalls {
 #define X(name) SEntry<Fn##name> name;
     STRINGLOADER_PLATFORM_CALLS(X)
 #undef X
+
+    template <class Visit>
+    static void ForEach(SCalls& calls, Visit visit) {
+#define X(name) visit(calls.name);
+        STRINGLOADER_PLATFORM_CALLS(X)
+#undef X
+    }
 };
 
 // The process-wide table every transfer goes through.
 SCalls& Table();
-// Puts the default function back in the entry named; false for an unknown name.
+// Puts the function given (null: the default) in the entry named; false, with nothing changed,
+// for a null or unknown name or a function of another type.
+template <class Fn>
+bool Replace(const char* pName, Fn* pFunction) {
+    return ReplaceEntry(Table(), pName, pFunction);
+}
+// Puts the default function back in the entry named; false for a null or unknown name.
 bool Restore(const char* pName);
 void RestoreAll();
 

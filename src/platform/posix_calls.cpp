@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace stringloader {
 namespace platform {
@@ -59,6 +59,11 @@ int SystemFlock(int fd, int operation) { return ::flock(fd, operation); }
 DIR* SystemOpendir(const char* pPath) { return ::opendir(pPath); }
 struct dirent* SystemReaddir(DIR* pDirectory) { return ::readdir(pDirectory); }
 int SystemClosedir(DIR* pDirectory) { return ::closedir(pDirectory); }
+int SystemFcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+uid_t SystemGeteuid() { return ::geteuid(); }
+pid_t SystemGetpid() { return ::getpid(); }
+int SystemGetentropy(void* pBuffer, size_t nBytes) { return ::getentropy(pBuffer, nBytes); }
+int SystemClockGettime(clockid_t clock, struct timespec* pTime) { return ::clock_gettime(clock, pTime); }
 
 SCalls& Table() {
     static SCalls s_calls = {
@@ -69,24 +74,8 @@ SCalls& Table() {
     return s_calls;
 }
 
-bool Restore(const char* pName) {
-    SCalls& calls = Table();
-#define X(member, name)                                    \
-    if (std::strcmp(pName, name) == 0) {                   \
-        calls.member.m_pCurrent = calls.member.m_pDefault; \
-        return true;                                       \
-    }
-    STRINGLOADER_POSIX_CALLS(X)
-#undef X
-    return false;
-}
-
-void RestoreAll() {
-    SCalls& calls = Table();
-#define X(member, name) calls.member.m_pCurrent = calls.member.m_pDefault;
-    STRINGLOADER_POSIX_CALLS(X)
-#undef X
-}
+bool Restore(const char* pName) { return RestoreEntry(Table(), pName); }
+void RestoreAll() { RestoreEveryEntry(Table()); }
 
 int Open(const char* pPath, int flags, mode_t mode) {
     return Retrying([&] { return Table().Open(pPath, flags, mode); });
@@ -142,6 +131,13 @@ struct dirent* Readdir(DIR* pDirectory) {
     return Table().Readdir(pDirectory);
 }
 int Closedir(DIR* pDirectory) { return Table().Closedir(pDirectory); }
+int Duplicate(int fd) {
+    return Retrying([&] { return Table().Fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+}
+uid_t Geteuid() { return Table().Geteuid(); }
+pid_t Getpid() { return Table().Getpid(); }
+int Getentropy(void* pBuffer, size_t nBytes) { return Table().Getentropy(pBuffer, nBytes); }
+int ClockGettime(clockid_t clock, struct timespec* pTime) { return Table().ClockGettime(clock, pTime); }
 
 }  // namespace posix
 }  // namespace platform

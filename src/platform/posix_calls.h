@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include "platform.h"
 
@@ -38,6 +39,11 @@ typedef int FnFlock(int fd, int operation);
 typedef DIR* FnOpendir(const char* pPath);
 typedef struct dirent* FnReaddir(DIR* pDirectory);
 typedef int FnClosedir(DIR* pDirectory);
+typedef int FnFcntl(int fd, int command, int argument);
+typedef uid_t FnGeteuid();
+typedef pid_t FnGetpid();
+typedef int FnGetentropy(void* pBuffer, size_t nBytes);
+typedef int FnClockGettime(clockid_t clock, struct timespec* pTime);
 
 // X(member, the call's name)
 #define STRINGLOADER_POSIX_CALLS(X)  \
@@ -61,7 +67,12 @@ typedef int FnClosedir(DIR* pDirectory);
     X(Flock, "flock")                \
     X(Opendir, "opendir")            \
     X(Readdir, "readdir")            \
-    X(Closedir, "closedir")
+    X(Closedir, "closedir")          \
+    X(Fcntl, "fcntl")                \
+    X(Geteuid, "geteuid")            \
+    X(Getpid, "getpid")              \
+    X(Getentropy, "getentropy")      \
+    X(ClockGettime, "clock_gettime")
 
 #define X(member, name) Fn##member System##member;
 STRINGLOADER_POSIX_CALLS(X)
@@ -71,12 +82,23 @@ struct SCalls {
 #define X(member, name) SEntry<Fn##member> member;
     STRINGLOADER_POSIX_CALLS(X)
 #undef X
+
+    template <class Visit>
+    static void ForEach(SCalls& calls, Visit visit) {
+#define X(member, name) visit(calls.member);
+        STRINGLOADER_POSIX_CALLS(X)
+#undef X
+    }
 };
 
 // The process-wide table of system calls.
 SCalls& Table();
-// Puts the system's function back in the entry named ("open", "fsync", ...); false for an
-// unknown name.
+// As the platform table's, by the call's name ("open", "fsync", ...): replace, restore one or
+// all; a null or unknown name is refused.
+template <class Fn>
+bool Replace(const char* pName, Fn* pFunction) {
+    return ReplaceEntry(Table(), pName, pFunction);
+}
 bool Restore(const char* pName);
 void RestoreAll();
 
@@ -108,6 +130,13 @@ DIR* Opendir(const char* pPath);
 // Null at the end and on failure; errno tells which (0 at the end).
 struct dirent* Readdir(DIR* pDirectory);
 int Closedir(DIR* pDirectory);
+// A second descriptor of the same open file, close-on-exec: it shares the first one's lock.
+int Duplicate(int fd);
+uid_t Geteuid();
+pid_t Getpid();
+// Not retried: its one caller falls back to the clock on any failure.
+int Getentropy(void* pBuffer, size_t nBytes);
+int ClockGettime(clockid_t clock, struct timespec* pTime);
 
 }  // namespace posix
 }  // namespace platform

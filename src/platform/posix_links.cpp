@@ -1,4 +1,5 @@
-// Resolving the target of a replace: the symbolic links in front of the file it names.
+// Resolving the target of a replace: the symbolic links in front of the file it names, and the
+// rule of shared directories for those links and for the file itself.
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include "posix_calls.h"
 #include "posix_replace.h"
 #include "posix_support.h"
+#include "sticky_rule.h"
 
 namespace stringloader {
 namespace platform {
@@ -17,25 +19,28 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
-// The kernel's rule for links in a sticky directory anyone may write (fs.protected_symlinks):
-// such a link is followed only when the one following it or the directory's owner owns it.
-// Without it, a link another user planted there would aim the save at a file of their choice.
-bool MayFollow(const char* pLinkPath, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) return true;
+// Applies a rule of sticky_rule.h to an entry of pPath's directory owned by `owner`; the
+// directory is looked at only when the saver does not own the entry.
+bool IsAllowedInDirectory(const char* pPath, uid_t owner, bool (*pRule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
+    const uid_t saver = Geteuid();
+    if (owner == saver) return true;
     char aDirectory[kNativePathBytes];
-    DirectoryOf(pLinkPath, aDirectory);
+    DirectoryOf(pPath, aDirectory);
     struct stat directory;
     if (Stat(aDirectory, &directory) != 0) {
         SetLastErrorFromErrno(errno, kErrorAccessDenied);
         return false;
     }
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    if ((directory.st_mode & shared) != shared || link.st_uid == directory.st_uid) return true;
-    SetLastError(kErrorAccessDenied);
+    if (pRule(owner, directory.st_uid, static_cast<uint32_t>(directory.st_mode), saver)) return true;
+    SetLastErrorFromErrno(EACCES, kErrorAccessDenied);  // what the kernel says to such an open
     return false;
 }
 
 }  // namespace
+
+bool MayReplaceRegularFile(const char* pPath, const struct stat& file) {
+    return IsAllowedInDirectory(pPath, file.st_uid, &format::MayReplaceFile);
+}
 
 size_t DirectoryPartLength(const char* pPath) {
     const char* pSlash = std::strrchr(pPath, '/');
@@ -77,7 +82,7 @@ bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists) {
             *pExists = true;
             return true;
         }
-        if (!MayFollow(aPath, status)) return false;
+        if (!IsAllowedInDirectory(aPath, status.st_uid, &format::MayFollowLink)) return false;
         char aLink[kNativePathBytes];
         const ssize_t nLink = Readlink(aPath, aLink, sizeof aLink);
         if (nLink < 0) {

@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 using posix::HandleFromFd;
+using posix::FdFromHandle;
 using posix::SetLastErrorFromErrno;
 
 bool CopyPath(char (&aTarget)[kNativePathBytes], const char* pSource) {
@@ -44,7 +45,15 @@ int ProbeTarget(const char* pTarget, struct stat* pStatus) {
     }
     if (!S_ISREG(pStatus->st_mode)) {  // changed since the links were resolved
         posix::Close(fd);
-        SetLastError(kErrorAccessDenied);
+        SetLastErrorFromErrno(EACCES, kErrorAccessDenied);
+        return -1;
+    }
+    if (!posix::MayReplaceRegularFile(pTarget, *pStatus)) {
+        const int cause = errno;
+        const DWORD error = GetLastError();
+        posix::Close(fd);
+        SetLastError(error);
+        errno = cause;
         return -1;
     }
     return fd;
@@ -80,21 +89,42 @@ BOOL BeginNative(const char* pName, DWORD access, SReplacement* pReplacement) {
     const int openAccess = (access & kGenericRead) != 0 ? O_RDWR : O_WRONLY;
     // A new file gets 0666 less the umask from the kernel; a replaced one its old bits below.
     const int fd = posix::CreateTemporary(aTarget, openAccess, bExists ? 0600 : 0666, pReplacement->aTemporary);
-    bool bDone = fd >= 0;
-    if (bDone && bExists && !TakeOver(old, status, fd)) {
+    // The copy holds the lock once the caller has closed the file, up to its rename: a file
+    // without a lock is a crashed save's to every other save's clean-up.
+    const int lock = fd >= 0 ? posix::Duplicate(fd) : -1;
+    bool bDone = lock >= 0;
+    if (fd >= 0 && !bDone) SetLastErrorFromErrno(errno, kErrorAccessDenied);
+    if (bDone && bExists) bDone = TakeOver(old, status, fd);
+    if (!bDone) {
         const DWORD error = GetLastError();
-        posix::Close(fd);
-        posix::Unlink(pReplacement->aTemporary);
+        const int cause = errno;
+        if (fd >= 0) {
+            posix::Close(fd);
+            posix::Unlink(pReplacement->aTemporary);
+        }
+        if (lock >= 0) posix::Close(lock);
+        if (old >= 0) posix::Close(old);
         pReplacement->aTemporary[0] = 0;
         SetLastError(error);
-        bDone = false;
+        errno = cause;
+        return 0;
     }
     if (old >= 0) posix::Close(old);
-    if (!bDone) return 0;
     std::memcpy(pReplacement->aTarget, aTarget, sizeof aTarget);
     pReplacement->hFile = HandleFromFd(fd);
+    pReplacement->hLock = HandleFromFd(lock);
     SetLastError(kErrorSuccess);
     return 1;
+}
+
+// Releases the temporary's lock; its own failure is no one's concern.
+void ReleaseLock(SReplacement* pReplacement) {
+    const int lock = posix::FdFromHandle(pReplacement->hLock);
+    pReplacement->hLock = InvalidHandle();
+    if (lock < 0) return;
+    const int cause = errno;
+    posix::Close(lock);
+    errno = cause;
 }
 
 bool CheckReplacement(const SReplacement* pReplacement) {
@@ -108,7 +138,7 @@ bool CheckReplacement(const SReplacement* pReplacement) {
 // file replaced.
 BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
-    pReplacement->hFile = InvalidHandle();
+    pReplacement->hFile = pReplacement->hLock = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
     char aNative[kNativePathBytes];
     if (!posix::NativeNameFromWide(pTarget, aNative)) return 0;
@@ -117,7 +147,7 @@ BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD, DWORD, SR
 
 BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD, DWORD, SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
-    pReplacement->hFile = InvalidHandle();
+    pReplacement->hFile = pReplacement->hLock = InvalidHandle();
     pReplacement->aTarget[0] = pReplacement->aTemporary[0] = 0;
     char aNative[kNativePathBytes];
     if (!posix::NativeNameFromNarrow(pTarget, aNative)) return 0;
@@ -129,8 +159,9 @@ BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
     if (posix::Rename(pReplacement->aTemporary, pReplacement->aTarget) != 0) {
         SetLastErrorFromErrno(errno, kErrorAccessDenied);
-        return 0;
+        return 0;  // the lock stays until the temporary is deleted
     }
+    ReleaseLock(pReplacement);
     posix::RemoveStaleTemporaries(pReplacement->aTarget);
     SetLastError(kErrorSuccess);
     return 1;
@@ -156,9 +187,10 @@ BOOL DefaultFlushDirectory(SReplacement* pReplacement) {
 
 BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     if (!CheckReplacement(pReplacement)) return 0;
-    if (posix::Unlink(pReplacement->aTemporary) == 0) return 1;
-    SetLastErrorFromErrno(errno, kErrorAccessDenied);
-    return 0;
+    const bool bDone = posix::Unlink(pReplacement->aTemporary) == 0;
+    if (!bDone) SetLastErrorFromErrno(errno, kErrorAccessDenied);
+    ReleaseLock(pReplacement);
+    return bDone ? 1 : 0;
 }
 
 // A write here goes on until the system reports why it stopped, ENOSPC included.

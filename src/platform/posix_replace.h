@@ -3,6 +3,7 @@
 #ifndef STRINGLOADER_POSIX_REPLACE_H
 #define STRINGLOADER_POSIX_REPLACE_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -22,6 +23,9 @@ void DirectoryOf(const char* pPath, char (&aDirectory)[kNativePathBytes]);
 // directory or another file that is not a regular one is refused, as is a link the kernel's
 // rule for shared directories would not follow: false with the last error set.
 bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists);
+// The kernel's rule for regular files in a shared directory: one that neither the saver nor
+// the directory's owner owns is not replaced. False with the last error and errno set.
+bool MayReplaceRegularFile(const char* pPath, const struct stat& file);
 
 // Creates the temporary file of pTarget exclusively beside it, under a fresh name, and locks
 // it for as long as the descriptor is open. -1 with the last error set when it cannot.

@@ -2,6 +2,8 @@
 #ifndef STRINGLOADER_POSIX_SUPPORT_H
 #define STRINGLOADER_POSIX_SUPPORT_H
 
+#include <cerrno>
+
 #include "platform.h"
 
 namespace stringloader {
@@ -19,7 +21,12 @@ inline int FdFromHandle(HANDLE hFile) {
 // The Windows error for an errno value; fallback stands for EIO and anything without a
 // closer match, so a read and a write can report their own fault.
 DWORD ErrorFromErrno(int error, DWORD fallback);
-inline void SetLastErrorFromErrno(int error, DWORD fallback) { SetLastError(ErrorFromErrno(error, fallback)); }
+// Sets errno back to error as well: the clean-up after a failed step may have changed it, and
+// a caller reads the cause there.
+inline void SetLastErrorFromErrno(int error, DWORD fallback) {
+    SetLastError(ErrorFromErrno(error, fallback));
+    errno = error;
+}
 
 // Reads the code point at pUnits[0], pairing a high surrogate with the next unit when nAvailable
 // (at least 1) allows. False for a lone surrogate. *pConsumed is the number of units used.

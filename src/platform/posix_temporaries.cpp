@@ -2,10 +2,10 @@
 // that the next save of the target can tell a crashed save's file from one still in progress.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,22 +24,38 @@ constexpr int kMaxNameAttempts = 64;
 
 // ".NAME.stringloader-XXXXXXXXXXXXXXXX.tmp": the library's name, not a host program's (every
 // host saves through here), and the target's, so that the clean-up finds a target's own
-// temporaries and no one else's. A long target name is cut to keep within one name's limit.
+// temporaries and no one else's. A name too long for that is cut, and a digest of the whole
+// name follows the marker: ".CUT.stringloader-DDDDDDDDDDDDDDDD-XXXXXXXXXXXXXXXX.tmp". The
+// two forms never match each other's prefix (the long one is always NAME_MAX bytes, and its
+// digest is where a short one has ".stringloader-").
 const char kMarker[] = ".stringloader-";
 const char kSuffix[] = ".tmp";
 constexpr size_t kRandomDigits = 16;
+constexpr size_t kDigestDigits = 16;
 constexpr size_t kMaxNameBytes = 255;  // NAME_MAX
 constexpr size_t kMaxTargetPart = kMaxNameBytes - 1 - (sizeof kMarker - 1) - kRandomDigits - (sizeof kSuffix - 1);
+constexpr size_t kCutTargetPart = kMaxTargetPart - kDigestDigits - 1;
+
+// FNV-1a: the digest only tells targets that share their first bytes apart.
+uint64_t DigestOf(const char* pName, size_t nName) {
+    uint64_t digest = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < nName; ++i) {
+        digest ^= static_cast<unsigned char>(pName[i]);
+        digest *= 0x100000001B3ull;
+    }
+    return digest;
+}
 
 void RandomBytes(uint8_t (&aBytes)[kRandomDigits / 2]) {
-    if (::getentropy(aBytes, sizeof aBytes) == 0) return;
-    // No entropy source: still unique within the process and unlikely to be guessed.
-    static unsigned s_counter = 0;
+    if (Getentropy(aBytes, sizeof aBytes) == 0) return;
+    // No entropy source: still unique within the process (threads save at once) and unlikely
+    // to be guessed.
+    static std::atomic<unsigned> s_counter{0};
     struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (ClockGettime(CLOCK_REALTIME, &now) != 0) now = {};
     uint64_t value = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                     (static_cast<uint64_t>(::getpid()) << 44) ^ reinterpret_cast<uintptr_t>(&now) ^
-                     (static_cast<uint64_t>(++s_counter) * 0x9E3779B97F4A7C15ull);
+                     (static_cast<uint64_t>(Getpid()) << 44) ^ reinterpret_cast<uintptr_t>(&now) ^
+                     (static_cast<uint64_t>(s_counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull);
     for (uint8_t& byte : aBytes) {
         value ^= value >> 33;
         value *= 0xFF51AFD7ED558CCDull;
@@ -47,15 +63,22 @@ void RandomBytes(uint8_t (&aBytes)[kRandomDigits / 2]) {
     }
 }
 
-// The part of a temporary's name before its random digits: ".NAME.stringloader-".
+// The part of a temporary's name before its random digits: ".NAME.stringloader-", or for a
+// long name ".CUT.stringloader-DIGEST-".
 size_t NamePrefix(const char* pTarget, char* pPrefix) {
     const char* pName = pTarget + DirectoryPartLength(pTarget);
-    size_t nName = std::strlen(pName);
-    if (nName > kMaxTargetPart) nName = kMaxTargetPart;
+    const size_t nName = std::strlen(pName);
+    const bool bCut = nName > kMaxTargetPart;
+    const size_t nKept = bCut ? kCutTargetPart : nName;
     pPrefix[0] = '.';
-    std::memcpy(pPrefix + 1, pName, nName);
-    std::memcpy(pPrefix + 1 + nName, kMarker, sizeof kMarker);
-    return 1 + nName + sizeof kMarker - 1;
+    std::memcpy(pPrefix + 1, pName, nKept);
+    std::memcpy(pPrefix + 1 + nKept, kMarker, sizeof kMarker);
+    size_t nPrefix = 1 + nKept + sizeof kMarker - 1;
+    if (bCut) {
+        nPrefix += static_cast<size_t>(std::snprintf(pPrefix + nPrefix, kDigestDigits + 2, "%016llx-",
+                                                     static_cast<unsigned long long>(DigestOf(pName, nName))));
+    }
+    return nPrefix;
 }
 
 bool IsTemporaryName(const char* pEntry, const char* pPrefix, size_t nPrefix) {

@@ -153,6 +153,8 @@ HMODULE DefaultLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags) {
     return ::LoadLibraryExA(pName, hReserved, flags);
 }
 FARPROC DefaultGetProcAddress(HMODULE hModule, LPCSTR pName) { return ::GetProcAddress(hModule, pName); }
+::DWORD DefaultGetCurrentProcessId() { return ::GetCurrentProcessId(); }
+::DWORD DefaultGetTickCount() { return ::GetTickCount(); }
 
 SCalls& Table() {
     static SCalls s_calls = {
@@ -163,19 +165,8 @@ SCalls& Table() {
     return s_calls;
 }
 
-#define X(name) , calls.name
-
-bool Restore(const char* pName) {
-    SCalls& calls = Table();
-    return pName != nullptr && RestoreEntries(pName STRINGLOADER_WINDOWS_API_CALLS(X));
-}
-
-void RestoreAll() {
-    SCalls& calls = Table();
-    RestoreEntries(nullptr STRINGLOADER_WINDOWS_API_CALLS(X));
-}
-
-#undef X
+bool Restore(const char* pName) { return RestoreEntry(Table(), pName); }
+void RestoreAll() { RestoreEveryEntry(Table()); }
 
 void ForgetSecurityCalls() {
     g_getFileSecurityW.store(nullptr);

@@ -59,6 +59,8 @@ typedef ::DWORD FnGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes
 typedef UINT FnGetSystemDirectoryA(LPSTR pName, UINT bytes);
 typedef HMODULE FnLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags);
 typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
+typedef ::DWORD FnGetCurrentProcessId();
+typedef ::DWORD FnGetTickCount();
 
 #define STRINGLOADER_WINDOWS_API_CALLS(X) \
     X(GetVersionExW)                      \
@@ -96,7 +98,9 @@ typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
     X(GetModuleFileNameA)                 \
     X(GetSystemDirectoryA)                \
     X(LoadLibraryExA)                     \
-    X(GetProcAddress)
+    X(GetProcAddress)                     \
+    X(GetCurrentProcessId)                \
+    X(GetTickCount)
 
 #define X(name) Fn##name Default##name;
 STRINGLOADER_WINDOWS_API_CALLS(X)
@@ -106,9 +110,21 @@ struct SCalls {
 #define X(name) SEntry<Fn##name> name;
     STRINGLOADER_WINDOWS_API_CALLS(X)
 #undef X
+
+    template <class Visit>
+    static void ForEach(SCalls& calls, Visit visit) {
+#define X(name) visit(calls.name);
+        STRINGLOADER_WINDOWS_API_CALLS(X)
+#undef X
+    }
 };
 
 SCalls& Table();
+// As the platform table's: replace by name, restore one or all; a null or unknown name is refused.
+template <class Fn>
+bool Replace(const char* pName, Fn* pFunction) {
+    return ReplaceEntry(Table(), pName, pFunction);
+}
 bool Restore(const char* pName);
 void RestoreAll();
 

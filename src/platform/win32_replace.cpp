@@ -174,7 +174,7 @@ bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
 }
 
 // Deletes the temporaries that crashed saves of the target left beside it. A save in progress
-// keeps its temporary open (through its guard until the move), and an open file cannot be
+// keeps its temporary open (through its lock handle until the move), and an open file cannot be
 // opened here without sharing, so only a file no one holds is deleted: by closing the one
 // handle to it, opened for deletion on close. Failures are no failure of the save.
 template <class Char>
@@ -235,7 +235,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         return FALSE;
     }
     pReplacement->hFile = InvalidHandle();
-    pReplacement->hGuard = InvalidHandle();
+    pReplacement->hLock = InvalidHandle();
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
@@ -256,7 +256,8 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
 
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     std::memcpy(aTemporary, pTarget, units * sizeof(Char));
-    const unsigned seed = static_cast<unsigned>(::GetCurrentProcessId()) * 0x9E3779B1u ^ ::GetTickCount();
+    win32::api::SCalls& calls = win32::api::Table();
+    const unsigned seed = static_cast<unsigned>(calls.GetCurrentProcessId()) * 0x9E3779B1u ^ calls.GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
         HANDLE hFile = SNames<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
@@ -264,17 +265,17 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
             // The NT family keeps a second handle open until the move, one that lets the move
             // through; the 9x family has no sharing of deletion and moves the closed file.
             if (pReplacement->nPlatformId == kPlatformNT) {
-                HANDLE hGuard = SNames<Char>::Open(aTemporary, GENERIC_READ,
+                HANDLE hLock = SNames<Char>::Open(aTemporary, GENERIC_READ,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                    OPEN_EXISTING, attributes);
-                if (hGuard == INVALID_HANDLE_VALUE) {
+                if (hLock == INVALID_HANDLE_VALUE) {
                     const ::DWORD error = ::GetLastError();
                     win32::api::Table().CloseHandle(hFile);
                     SNames<Char>::Delete(aTemporary);
                     ::SetLastError(error);
                     return FALSE;
                 }
-                pReplacement->hGuard = hGuard;
+                pReplacement->hLock = hLock;
             }
             pReplacement->hFile = hFile;
             StorePath(pReplacement->aTarget, pTarget, units);
@@ -321,12 +322,12 @@ bool CarryOver(const Char* pTarget, const Char* pTemporary) {
     return CarrySecurity(pTarget, pTemporary);
 }
 
-// Closes the guard, if any, without losing the last error.
-void CloseGuard(SReplacement& replacement) {
-    if (replacement.hGuard == nullptr || replacement.hGuard == INVALID_HANDLE_VALUE) return;
+// Closes the lock handle, if any, without losing the last error.
+void CloseLock(SReplacement& replacement) {
+    if (replacement.hLock == nullptr || replacement.hLock == INVALID_HANDLE_VALUE) return;
     const ::DWORD error = ::GetLastError();
-    win32::api::Table().CloseHandle(replacement.hGuard);
-    replacement.hGuard = INVALID_HANDLE_VALUE;
+    win32::api::Table().CloseHandle(replacement.hLock);
+    replacement.hLock = INVALID_HANDLE_VALUE;
     ::SetLastError(error);
 }
 
@@ -337,7 +338,7 @@ BOOL MoveOverOnNT(SReplacement& replacement) {
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
     if (!CarryOver(aTarget, aTemporary) || !SNames<Char>::MoveOver(aTemporary, aTarget)) return FALSE;
-    CloseGuard(replacement);
+    CloseLock(replacement);
     RemoveCrashedTemporaries(aTarget);
     ::SetLastError(NO_ERROR);
     return TRUE;
@@ -408,7 +409,7 @@ BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
 BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
 
 BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
-    if (pReplacement != nullptr) CloseGuard(*pReplacement);
+    if (pReplacement != nullptr) CloseLock(*pReplacement);
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);

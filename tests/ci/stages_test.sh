@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/test with the Windows toolchains out of reach, whatever this machine has: under CI the
-# Windows stage fails the run in one line, elsewhere it is skipped and the summary says why; an
-# unknown stage is a usage error; a package install waits for a held package lock.
+# scripts/test with the Windows toolchains and FUSE out of reach, whatever this machine has:
+# under CI the Windows and the crash stages fail the run in one line, elsewhere they are skipped
+# and the summary says why; an unknown stage is a usage error; a package install waits for a held
+# package lock.
 # Usage: stages_test.sh SOURCE_DIR WORK_DIR
 set -u
 source_dir=$1
@@ -9,12 +10,12 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work/path" "$work/fake"
 
-# Every command on PATH but Wine's and the cross compilers'.
+# Every command on PATH but Wine's, the cross compilers' and FUSE's.
 IFS=: read -r -a directories <<<"$PATH"
 for directory in "${directories[@]}"; do
     for program in "$directory"/*; do
         name=${program##*/}
-        case $name in wine* | *-w64-mingw32-*) continue ;; esac
+        case $name in wine* | *-w64-mingw32-* | fusermount3) continue ;; esac
         [ -e "$work/path/$name" ] || ln -s "$program" "$work/path/$name" 2>/dev/null
     done
 done
@@ -43,6 +44,18 @@ CI=true PATH="$hidden_path" bash "$source_dir/scripts/test" windows >"$work/ci.o
 expect "under CI" 1 "^== windows: FAILED +$missing \(under CI no stage may be skipped\)$" \
     "$work/ci.out" "$status"
 expect "under CI, summary" 1 "^   windows +FAILED" "$work/ci.out" "$status"
+
+# The crash stage needs root before it looks for commands: either reason fails it under CI.
+status=0
+env -u CI PATH="$hidden_path" bash "$source_dir/scripts/test" crash >"$work/crash-local.out" 2>&1 || status=$?
+expect "crash outside CI" 0 "^   crash +skipped +(fusermount3 not found on PATH|needs root .*)$" \
+    "$work/crash-local.out" "$status"
+
+status=0
+CI=true PATH="$hidden_path" bash "$source_dir/scripts/test" crash >"$work/crash-ci.out" 2>&1 || status=$?
+expect "crash under CI" 1 \
+    "^== crash: FAILED +(fusermount3 not found on PATH|needs root .*) \(under CI no stage may be skipped\)$" \
+    "$work/crash-ci.out" "$status"
 
 status=0
 bash "$source_dir/scripts/test" no-such-stage >"$work/usage.out" 2>&1 || status=$?

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/posix_calls.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
@@ -75,6 +77,11 @@ int ReadAtRandom(int thread, const std::atomic<bool>& start) {
     return failures;
 }
 
+int NoEntropy(void*, size_t) {
+    errno = ENOSYS;
+    return -1;
+}
+
 // Runs work(thread, start) on kThreads threads released together; the failures each saw.
 std::vector<int> AllAtOnce(int (*work)(int, const std::atomic<bool>&)) {
     std::atomic<bool> start{false};
@@ -104,6 +111,18 @@ TEST(Concurrency, ThreadsReadLoadersOfTheirOwnAtRandom) {
     CTempDirectory dir;
     CStringLoader::SetDefaultDirectory(dir.Name().c_str());
     EXPECT_EQ(std::vector<int>(kThreads, 0), AllAtOnce(ReadAtRandom));
+}
+
+// Without an entropy source every save names its temporary from the clock and a counter the
+// threads share (ThreadSanitizer sees a race on it at once).
+TEST(Concurrency, ThreadsSaveAtOnceWithoutAnEntropySource) {
+    DefaultDirectoryReset reset;
+    CTempDirectory dir;
+    CStringLoader::SetDefaultDirectory(dir.Name().c_str());
+    ASSERT_TRUE(platform::posix::Replace("getentropy", &NoEntropy));
+    EXPECT_EQ(std::vector<int>(kThreads, 0), AllAtOnce(Work));
+    EXPECT_TRUE(platform::posix::Restore("getentropy"));
+    EXPECT_EQ(static_cast<size_t>(2 * kThreads), dir.Entries().size());
 }
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ const SFault kFaults[] = {
     {"opendir", {EACCES, EMFILE}},
     {"readdir", {EIO}},
     {"closedir", {EIO}},
+    {"fcntl", {EMFILE, EINTR}},
+    {"geteuid", {}},  // cannot fail
+    {"getpid", {}},   // cannot fail
+    {"getentropy", {ENOSYS, EIO}},
+    {"clock_gettime", {EINVAL}},
 };
 const std::vector<int>& ErrorsOf(const std::string& call) {
     for (const SFault& fault : kFaults) {
@@ -103,6 +109,8 @@ SExpected Expect(const SSystemCall& call, int error) {
     if (error == EINTR && (bRetried || name == "close")) return {true, 0, true, true, false};
     // The old file's descriptor is only looked at; keeping our own owner is allowed.
     if ((name == "close" && call.m_step != "CloseHandle") || name == "fchown") return {true, 0, true, true, false};
+    // Without entropy or a clock the temporary's name is still unique.
+    if (name == "getentropy" || name == "clock_gettime") return {true, 0, true, true, false};
     // A lock the temporary file cannot take: a fresh name, or a file system without locks.
     if (name == "flock" && (error == EWOULDBLOCK || error == ENOLCK)) return {true, 0, true, true, false};
     // A file system without attributes has none to carry.
@@ -148,12 +156,26 @@ struct STarget {
     bool m_bExists;
     bool m_bThroughLink;  // saved by the name of a link another user owns
     bool m_bAttributes;   // the old file has an ACL and a user attribute
+    bool m_bNoEntropy;    // the system has no entropy source: the name comes from the clock
 };
 const STarget kTargets[] = {
-    {"over an old file", true, false, true},
-    {"over an old file without attributes", true, false, false},
-    {"as a new file", false, false, false},
-    {"through a link", true, true, true},
+    {"over an old file", true, false, true, false},
+    {"over an old file without attributes", true, false, false, false},
+    {"as a new file", false, false, false, false},
+    {"through a link", true, true, true, false},
+    {"over an old file, no entropy source", true, false, true, true},
+};
+
+// Every getentropy fails while one lives, when asked to. Made before the recorder and the
+// faults, so that they see the calls it fails.
+class CNoEntropy {
+public:
+    explicit CNoEntropy(bool bActive) {
+        if (bActive) m_pFailure.reset(new hook::CFailSystemCallByName("getentropy", 0, ENOSYS));
+    }
+
+private:
+    std::unique_ptr<hook::CFailSystemCallByName> m_pFailure;
 };
 
 class PosixSystemCallSweep : public ::testing::Test {
@@ -259,6 +281,7 @@ TEST_F(PosixSystemCallSweep, FailedCallKeepsTheOldFileOrCompletesTheSave) {
             for (const STarget& target : kTargets) {
                 const std::string label = std::string(form.m_pName) + " " + FamilyLabel(family) + " " + target.m_pLabel;
                 SCOPED_TRACE(label);
+                const CNoEntropy entropy(target.m_bNoEntropy);  // under every other override
                 auto version = hook::ReportPlatform(family);
                 const std::vector<SSystemCall> calls = Record(form, target);
                 {
@@ -277,9 +300,12 @@ TEST_F(PosixSystemCallSweep, FailedCallKeepsTheOldFileOrCompletesTheSave) {
                         const SExpected expected = Expect(calls[k], error);
                         uint32_t result;
                         DWORD reported;
+                        int cause;
                         {
                             hook::CFailSystemCallByName failure(calls[k].m_name.c_str(), n, error);
+                            errno = 0;
                             result = Save(form, target);
+                            cause = errno;
                             reported = platform::GetLastError();
                             EXPECT_LE(n, failure.Calls());
                         }
@@ -290,6 +316,8 @@ TEST_F(PosixSystemCallSweep, FailedCallKeepsTheOldFileOrCompletesTheSave) {
                         } else {
                             EXPECT_EQ(0u, result);
                             EXPECT_EQ(expected.m_error, reported);
+                            // The clean-up after the failed call leaves its errno for the caller.
+                            EXPECT_EQ(error, cause) << std::strerror(cause);
                             ExpectOld(form, target);
                         }
                     }
@@ -307,6 +335,7 @@ TEST_F(PosixSystemCallSweep, SaveEndedAtAnySystemCallLeavesTheOldOrTheNewFileAnd
     for (const SForm& form : kForms) {
         for (const STarget& target : kTargets) {
             SCOPED_TRACE(std::string(form.m_pName) + " " + target.m_pLabel);
+            const CNoEntropy entropy(target.m_bNoEntropy);
             const std::vector<SSystemCall> calls = Record(form, target);
             std::vector<std::string> names;
             for (const SSystemCall& call : calls) names.push_back(call.m_name);
@@ -341,4 +370,25 @@ TEST_F(PosixSystemCallSweep, SaveEndedAtAnySystemCallLeavesTheOldOrTheNewFileAnd
         }
     }
     std::printf("crash sweep of the POSIX steps: %u crash points\n", nPoints);
+}
+
+// A system call the sweeps above never meet is never failed: each entry of the table must be
+// made by one of the saves swept (or, for the read, by a load) and have its errors listed.
+TEST_F(PosixSystemCallSweep, ReachesEveryEntryOfTheTable) {
+    std::set<std::string> reached = {"read"};
+    for (const STarget& target : kTargets) {
+        const CNoEntropy entropy(target.m_bNoEntropy);
+        for (const SSystemCall& call : Record(kForms[0], target)) reached.insert(call.m_name);
+    }
+    {
+        CSystemCallRecorder recorder;
+        CLoaderHandle loader(W(kForms[0].m_pName));
+        EXPECT_NE(0u, loader->Load(1));
+        for (const SSystemCall& call : recorder.m_calls) EXPECT_EQ(1u, reached.count(call.m_name)) << call.m_name;
+    }
+#define X(member, name)                                         \
+    EXPECT_EQ(1u, reached.count(name)) << name " is not swept"; \
+    if (std::string(name) != "read") ErrorsOf(name);
+    STRINGLOADER_POSIX_CALLS(X)
+#undef X
 }

@@ -162,10 +162,12 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                     const unsigned n = OccurrenceOf(calls, k);
                     // Failures a save outlives: the close of the target it only looked at, and
                     // every call once the new file is in place (the close of the NT family's
-                    // guard, its clean-up of crashed saves, the 9x family's deletion of the backup).
+                    // lock handle, its clean-up of crashed saves, the 9x family's deletion of the backup).
                     const bool bLookedAt = bExists && calls[k] == "CloseHandle" && n == 1;
                     const bool bAfterMove = k > nMove;
                     const bool bBackup = id == platform::kPlatformWindows && bExists && k + 1 == calls.size();
+                    // Only the temporary's name comes from these, and they cannot fail.
+                    if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
                     for (platform::DWORD error : kErrors) {
                         SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                         Prepare(form, bExists);

@@ -112,6 +112,30 @@ TEST_F(PosixLinkTest, ASaveThroughAnotherUsersPlantedLinkSaysWhyItIsRefused) {
     }
 }
 
+// Nor replace another user's file there: the save is refused, and says so.
+TEST_F(PosixLinkTest, ASaveOverAnotherUsersPlantedFileSaysWhyItIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const std::string shared = Path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string planted = Saved("shared/prefs.txt", kStrings);
+    ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    ASSERT_EQ(symlink(planted.c_str(), Path("mine.txt").c_str()), 0);  // the saver's own link in front of it
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", planted, "0", "X"}, {"append", Path("mine.txt"), "X"},
+          {"convert", Saved("other.dat", {u"other"}), planted}}) {
+        SCOPED_TRACE(args[0]);
+        const RunResult r = Tool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(": permission denied: the file is another user's, in a sticky directory"), std::string::npos)
+            << r.err;
+        Table loaded;
+        EXPECT_TRUE(LoadWithLibrary(planted, &loaded));
+        EXPECT_EQ(loaded, kStrings);
+    }
+}
+
 TEST_F(ToolTest, InsertAndDeleteEditByPosition) {
     const Table five = {u"a", u"b", u"c", u"d", u"e"};
     struct Case {

@@ -188,6 +188,34 @@ TEST_F(FindingsTest, EachFinding) {
 }
 
 // 2: git set up as the README says shows tables as strings and every other file as it is.
+// The file is read back in pieces of 64 KiB: a string that ends where one piece does, one that
+// runs on into the next, a separator that starts a piece, and a piece of separators alone.
+TEST_F(FindingsTest, StringsDroppedAfterAZeroAreCountedAcrossTheReadsPieces) {
+    std::u16string text = u"a";
+    text += u'\0';
+    text += u"b c";
+    text += u'\0';
+    text += u"d ";
+    text += std::u16string(32766 - text.size() + 1, u'e');  // to the piece's last unit
+    text += u' ';                                            // the next piece's first
+    text += std::u16string(65540 - text.size() + 1, u'f');  // across the second piece's end
+    text += u" g ";
+    text += std::u16string(98302 - text.size() + 1, u'i');  // to the third piece's last unit
+    text += std::u16string(131070 - text.size() + 1, u' ');  // the whole fourth piece
+    text += u"j";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    WriteBytes(Path("dropped.txt"), bytes);
+    const RunResult r = Tool({"append", Path("dropped.txt"), "h"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a zero unit at byte 4 ends the text early: the " + std::to_string(bytes.size() - 6) +
+                         " bytes after it are ignored, so the table does not read back as stored (saving drops "
+                         "the 8 strings after it: \"b\" \"c\" \"d\" and 5 more;"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(Path("dropped.txt")), bytes);
+}
+
 TEST_F(FindingsTest, GitDiffOfTablesAndOrdinaryTextThroughTextconv) {
     if (!HaveProgram("git")) GTEST_SKIP() << "no git";
     const std::string repo = Path("repo");

@@ -1,9 +1,11 @@
 // A symbolic link planted by another user in a shared directory (sticky, anyone may write)
-// must not aim a save at a file of that user's choice.
+// must not aim a save at a file of that user's choice, nor a file planted there be handed the
+// saver's data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr uid_t kOther = 65534;  // the user RunUnprivileged becomes
 
 class PosixPlantedLink : public CReplaceTest {};
+class PosixPlantedFile : public CReplaceTest {};
 
 }  // namespace
 
@@ -69,6 +72,48 @@ TEST_F(PosixPlantedLink, IsFollowedOnlyWhereTheKernelWouldFollowIt) {
             EXPECT_EQ((std::vector<std::string>{"fresh.txt", "menu.txt"}), m_dir.Entries("shared"));
             EXPECT_EQ("../private/config", fs::read_symlink("shared/menu.txt").string());
             EXPECT_EQ(c.m_bFollowed ? 2u : 1u, m_dir.Entries("private").size());
+        }
+    }
+}
+
+TEST_F(PosixPlantedFile, IsReplacedOnlyWhereTheKernelWouldOpenIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const struct SCase {
+        const char* m_pLabel;
+        mode_t m_sharedMode;
+        uid_t m_sharedOwner;
+        gid_t m_sharedGroup;
+        uid_t m_fileOwner;
+        bool m_bReplaced;
+    } cases[] = {
+        {"another user's file in a sticky directory anyone may write", 01777, 0, 0, kOther, false},
+        {"the saver's own file there", 01777, 0, 0, 0, true},
+        {"the file of the directory's owner", 01777, kOther, kOther, kOther, true},
+        {"another user's file without the sticky bit", 0777, 0, 0, kOther, true},
+        {"another user's file in a sticky directory only a group may write", 01775, 0, kOther, kOther, true},
+    };
+    for (const SCase& c : cases) {
+        for (const auto& v : kWrites) {
+            SCOPED_TRACE(std::string(c.m_pLabel) + ", " + v.m_pLabel);
+            fs::remove_all("shared");
+            fs::create_directory("shared");
+            ASSERT_EQ(0, ::chown("shared", c.m_sharedOwner, c.m_sharedGroup));
+            ASSERT_EQ(0, ::chmod("shared", c.m_sharedMode));
+            m_dir.Put("shared/prefs.txt", "planted");
+            ASSERT_EQ(0, ::chown("shared/prefs.txt", c.m_fileOwner, c.m_fileOwner));
+            ASSERT_EQ(0, ::chmod("shared/prefs.txt", 0666));
+
+            errno = 0;
+            EXPECT_EQ(c.m_bReplaced, Write(v.m_pWrite, "shared\\prefs.txt", "root's data"));
+            if (!c.m_bReplaced) {
+                EXPECT_EQ(platform::kErrorAccessDenied, platform::GetLastError());
+                EXPECT_EQ(EACCES, errno);
+            }
+            EXPECT_EQ(c.m_bReplaced ? "root's data" : "planted", m_dir.Get("shared/prefs.txt"));
+            struct stat status;
+            ASSERT_EQ(0, ::stat("shared/prefs.txt", &status));
+            EXPECT_EQ(c.m_fileOwner, status.st_uid);
+            EXPECT_EQ(std::vector<std::string>{"prefs.txt"}, m_dir.Entries("shared"));
         }
     }
 }

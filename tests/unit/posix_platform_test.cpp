@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "call_table_checks.h"
 #include "platform/platform.h"
+#include "platform/posix_calls.h"
 #include "posix_test_support.h"
 #include "temp_directory.h"
 #include "test_support.h"
@@ -326,4 +328,14 @@ TEST_F(PosixPlatform, PartialWritesAreCarriedOnAndTheRealCountReported) {
     });
     EXPECT_EQ(0, status);
     EXPECT_EQ("0123", m_dir.Get("limited.txt"));
+}
+
+namespace {
+int FsyncNothing(int) { return 0; }
+int StatNothing(const char*, struct stat*) { return 0; }
+}  // namespace
+
+TEST(PosixSystemCallTable, ReplacesAndRestoresByNameAndRefusesUnknownNames) {
+    ExpectTableMachinery(platform::posix::Table(), &platform::posix::SCalls::Fsync, &FsyncNothing, &StatNothing,
+                         &platform::posix::Restore, &platform::posix::RestoreAll);
 }

@@ -38,8 +38,9 @@ TEST_F(PosixTemporary, NameSaysWhoseTemporaryItIsAndForWhichTarget) {
     } cases[] = {
         {"names.txt", "\\.names\\.txt\\.stringloader-[0-9a-f]{16}\\.tmp"},
         {"folder/Menu", "\\.Menu\\.stringloader-[0-9a-f]{16}\\.tmp"},
-        // Cut to keep the whole name within the 255 bytes a name may have.
-        {longName, "\\." + std::string(220, 'a') + "\\.stringloader-[0-9a-f]{16}\\.tmp"},
+        // Cut to keep the whole name within the 255 bytes a name may have, and told apart from
+        // the names that share those bytes by a digest of the whole name.
+        {longName, "\\." + std::string(203, 'a') + "\\.stringloader-[0-9a-f]{16}-[0-9a-f]{16}\\.tmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_target);
@@ -90,6 +91,39 @@ TEST_F(PosixTemporary, ACrashedSavesTemporaryGoesWithTheNextSaveOfItsTarget) {
     expected.push_back("names.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, m_dir.Entries());
+}
+
+// Names cut to fit share their cut part: the digest keeps each table's clean-up to its own.
+TEST_F(PosixTemporary, CleanUpTellsTablesWhoseNamesShareTheirFirstBytesApart) {
+    const std::string a = std::string(240, 'x') + "A.txt";
+    const std::string b = std::string(240, 'x') + "B.txt";
+    m_dir.Put(a, "a");
+    m_dir.Put(b, "b");
+    const int status = RunInChild([&] {  // a save of b killed halfway
+        hook::Override<&platform::SCalls::WriteFile> write(
+            [&](platform::HANDLE, const void*, platform::DWORD, platform::DWORD*, void*) -> platform::BOOL {
+                ::kill(::getpid(), SIGKILL);
+                return 0;
+            });
+        return Write(&CProbeLoader::WriteBufferToFileInWinNT, b, "new b") ? 0 : 1;
+    });
+    ASSERT_EQ(-1, status);
+    std::vector<std::string> entries = m_dir.Entries();
+    ASSERT_EQ(3u, entries.size());
+    const std::string crashed = entries[0];  // '.' sorts first
+    // What an older version left under the cut name alone: whose it is cannot be told.
+    const std::string older = "." + std::string(220, 'x') + ".stringloader-0123456789abcdef.tmp";
+    m_dir.Put(older, "older");
+
+    ASSERT_TRUE(Write(&CProbeLoader::WriteBufferToFileInWinNT, a, "new a"));
+    EXPECT_TRUE(fs::exists(crashed));
+    ASSERT_TRUE(Write(&CProbeLoader::WriteBufferToFileInWin95, b, "next b"));
+    EXPECT_FALSE(fs::exists(crashed));
+    std::vector<std::string> expected = {older, a, b};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, m_dir.Entries());
+    EXPECT_EQ("new a", m_dir.Get(a));
+    EXPECT_EQ("next b", m_dir.Get(b));
 }
 
 TEST_F(PosixTemporary, SavesInProgressKeepTheirTemporaries) {

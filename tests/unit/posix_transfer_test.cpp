@@ -3,13 +3,18 @@
 #include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform_hook.h"
+#include "posix_call_hook.h"
 #include "posix_test_support.h"
+#include "table_support.h"
 #include "temp_directory.h"
 #include "test_support.h"
 
@@ -163,5 +168,58 @@ TEST_F(PosixTransfer, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
         EXPECT_EQ(0, status);
         EXPECT_EQ("old", m_dir.Get("names.txt"));
         EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
+    }
+}
+
+// A caller of Load or Save reads why it failed in errno: the failed call's, whatever the
+// clean-up after it met (a second failure among them).
+TEST_F(PosixTransfer, FailedLoadOrSaveLeavesTheFailedCallsErrno) {
+    const struct SCase {
+        bool m_bSave;
+        const char* m_pCall;  // fails on its nth call with m_error
+        unsigned m_n;
+        int m_error;
+        const char* m_pCleanUp;  // then fails on every call with EBUSY (none above does), or null
+    } cases[] = {
+        {false, "open", 1, EACCES, nullptr},
+        {false, "open", 1, EMFILE, nullptr},
+        {false, "fstat", 2, EIO, "close"},  // the size, after the open's own
+        {false, "read", 1, EIO, nullptr},
+        {false, "read", 1, EIO, "close"},
+        {true, "lstat", 1, ELOOP, nullptr},
+        {true, "open", 1, EACCES, nullptr},  // the old file, opened to check it may be written
+        {true, "open", 2, ENOSPC, "close"},   // the temporary file
+        {true, "fcntl", 1, EMFILE, "unlink"},
+        {true, "fsetxattr", 1, EDQUOT, "unlink"},
+        {true, "write", 1, ENOSPC, "unlink"},
+        {true, "write", 1, EDQUOT, "close"},
+        {true, "fsync", 1, EIO, "close"},
+        {true, "close", 2, ENOSPC, "unlink"},  // the temporary's, after the old file's
+        {true, "rename", 1, EXDEV, "unlink"},
+    };
+    CStringLoader::SetDefaultDirectory(m_dir.Name().c_str());
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.m_bSave ? "Save: " : "Load: ") + c.m_pCall + " #" + std::to_string(c.m_n) + " " +
+                     std::strerror(c.m_error) + (c.m_pCleanUp ? std::string(", then ") + c.m_pCleanUp : ""));
+        m_dir.Put("names.txt", TableBytes({W("old")}, false));
+        if (std::string(c.m_pCall) == "fsetxattr") {
+            ASSERT_EQ(0, ::setxattr((m_dir / "names.txt").c_str(), "user.origin", "editor", 6, 0));
+        }
+        CLoaderHandle loader(W("names.txt"));
+        loader.SetStrings({W("new")});
+        uint32_t result;
+        int cause;
+        {
+            hook::CFailSystemCallByName failure(c.m_pCall, c.m_n, c.m_error);
+            std::unique_ptr<hook::CFailSystemCallByName> cleanUp(
+                c.m_pCleanUp ? new hook::CFailSystemCallByName(c.m_pCleanUp, 0, EBUSY) : nullptr);
+            errno = 0;
+            result = c.m_bSave ? loader->Save(1) : loader->Load(1);
+            cause = errno;
+            EXPECT_LE(c.m_n, failure.Calls());
+        }
+        EXPECT_EQ(0u, result);
+        EXPECT_EQ(c.m_error, cause) << std::strerror(cause);
+        EXPECT_EQ(TableBytes({W("old")}, false), m_dir.Get("names.txt"));
     }
 }

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "call_table_checks.h"
 #include "platform/platform.h"
+#include "platform/win32_api.h"
 #include "platform/win32_unicode_layer.h"
 #include "test_thread.h"
 #include "win32_scratch_directory.h"
@@ -262,3 +264,14 @@ INSTANTIATE_TEST_SUITE_P(NameForms, Win32Replace,
                          [](const ::testing::TestParamInfo<ReplaceNames>& info) {
                              return std::string(info.param.m_pLabel);
                          });
+
+namespace {
+::DWORD TickNothing() { return 0; }
+BOOL DeleteNothing(LPCWSTR) { return TRUE; }
+}  // namespace
+
+TEST(Win32ApiCallTable, ReplacesAndRestoresByNameAndRefusesUnknownNames) {
+    namespace api = platform::win32::api;
+    ExpectTableMachinery(api::Table(), &api::SCalls::GetTickCount, &TickNothing, &DeleteNothing, &api::Restore,
+                         &api::RestoreAll);
+}

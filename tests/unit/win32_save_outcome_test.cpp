@@ -54,7 +54,7 @@ private:
 
 // A save killed halfway leaves NAME~XXXXXXXX.tmp closed; the next save of NAME on the NT
 // family removes it. A temporary a save in progress still holds, by its file handle or by the
-// guard it keeps until its move, stays, and so does every name that is not the target's own.
+// lock handle it keeps until its move, stays, and so does every name that is not the target's own.
 TEST(Win32SaveOutcome, CrashedTemporariesGoAndLiveOnesStay) {
     CScratchDirectory scratch;
     DefaultDirectoryReset reset;
@@ -185,8 +185,8 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
     DefaultDirectoryReset reset;
     ASSERT_TRUE(CStringLoader::SetDefaultDirectory(reinterpret_cast<const SLWCHAR*>(scratch.Path().c_str())));
     const std::wstring target = scratch.File(L"names.txt");
-    // CreateFileW #1 looks at the target, #2 creates the temporary, #3 opens its guard;
-    // CloseHandle #1 closes the look, #2 the temporary, #3 the guard.
+    // CreateFileW #1 looks at the target, #2 creates the temporary, #3 opens its lock handle;
+    // CloseHandle #1 closes the look, #2 the temporary, #3 the lock handle.
     struct Case {
         const char* m_pLabel;
         platform::DWORD m_family;
@@ -198,7 +198,7 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
           {"CloseHandle", 3, ERROR_INVALID_HANDLE}, {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"flush", platform::kPlatformNT, true,
          {{"FlushFileBuffers", 1, ERROR_IO_DEVICE}, {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
-        {"guard", platform::kPlatformNT, true,
+        {"lock handle", platform::kPlatformNT, true,
          {{"CreateFileW", 3, ERROR_TOO_MANY_OPEN_FILES}, {"CloseHandle", 2, ERROR_INVALID_HANDLE},
           {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"move", platform::kPlatformNT, true,

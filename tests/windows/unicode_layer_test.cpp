@@ -360,6 +360,8 @@ TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
             // The first close is of the file a load read whole, or of the target a save only
             // looked at; the deletion is of the backup, the new file already in place.
             const bool bOutlived = (calls[k] == "CloseHandle" && n == 1) || (bSave && calls[k] == "DeleteFileW");
+            // Only the temporary's name comes from these, and they cannot fail.
+            if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
             for (platform::DWORD error : kErrors) {
                 SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                 for (const std::wstring& entry : m_scratch.Entries()) DeleteFileW(m_scratch.File(entry).c_str());

@@ -23,7 +23,7 @@ struct CheckOptions {
     bool quiet = false;
 };
 
-struct Problem {
+struct CheckError {
     size_t offset;  // kNoOffset where the problem has no place in the file
     std::string message;
 };
@@ -34,12 +34,12 @@ struct Statistics {
     size_t mismatches = 0;  // placeholders that take other arguments
 };
 
-struct Report {
+struct CheckResult {
     std::string file;
     Form form = Form::Encoded;
     bool loaded = false;
     size_t count = 0;
-    std::vector<Problem> errors;
+    std::vector<CheckError> errors;
     std::vector<InvisibleWarning> warnings;
     Statistics statistics;
 };
@@ -47,11 +47,11 @@ struct Report {
 std::string CountText(size_t count) { return std::to_string(count) + (count == 1 ? " string" : " strings"); }
 
 // FILE's differences from REF: its count, and the placeholders index by index.
-void CompareWith(const Table& table, const Strings& reference, const std::string& referenceName, Report* pReport) {
-    Statistics& statistics = pReport->statistics;
+void CompareWith(const Table& table, const Strings& reference, const std::string& referenceName, CheckResult* pResult) {
+    Statistics& statistics = pResult->statistics;
     statistics.referenceCount = reference.size();
     if (table.Count() != reference.size())
-        pReport->errors.push_back({kNoOffset, CountText(table.Count()) + ", " + referenceName + " holds " +
+        pResult->errors.push_back({kNoOffset, CountText(table.Count()) + ", " + referenceName + " holds " +
                                                   CountText(reference.size())});
     size_t i = 0;
     for (const CFixedString* pElement : table.Elements()) {
@@ -62,7 +62,7 @@ void CompareWith(const Table& table, const Strings& reference, const std::string
         const std::vector<Placeholder> theirs = FindPlaceholders(UnitsToUtf8(reference[i]));
         if (!SameArguments(mine, theirs)) {
             ++statistics.mismatches;
-            pReport->errors.push_back({kNoOffset, "string " + std::to_string(i) + ": placeholders " +
+            pResult->errors.push_back({kNoOffset, "string " + std::to_string(i) + ": placeholders " +
                                                       ListPlaceholders(mine) + ", " + referenceName + " has " +
                                                       ListPlaceholders(theirs)});
         }
@@ -70,38 +70,38 @@ void CompareWith(const Table& table, const Strings& reference, const std::string
     }
 }
 
-Report CheckFile(const std::string& file, const CheckOptions& options, const Strings& reference) {
-    Report report;
-    report.file = file;
-    report.form = FormOfName(file);
+CheckResult CheckFile(const std::string& file, const CheckOptions& options, const Strings& reference) {
+    CheckResult result;
+    result.file = file;
+    result.form = FormOfName(file);
     // Loaded first: a pipe or standard input is read once, into the file that stands for it.
     Table table;
     std::string reason;
     const bool loaded = table.Load(file, &reason);
     const Diagnosis diagnosis = table.Path().empty() ? Diagnosis() : DiagnosePath(table.Path(), table.TableForm());
-    if (!table.Path().empty()) report.form = table.TableForm();
+    if (!table.Path().empty()) result.form = table.TableForm();
     if (!loaded || !diagnosis.problem.empty()) {
         if (!loaded && (diagnosis.problem.empty() || diagnosis.unreadable))
-            report.errors.push_back({kNoOffset, reason});
+            result.errors.push_back({kNoOffset, reason});
         else
-            report.errors.push_back({diagnosis.offset, diagnosis.problem});
-        return report;
+            result.errors.push_back({diagnosis.offset, diagnosis.problem});
+        return result;
     }
-    report.loaded = true;
-    report.count = table.Count();
-    report.warnings = diagnosis.warnings;
-    if (!options.against.empty()) CompareWith(table, reference, options.against, &report);
-    return report;
+    result.loaded = true;
+    result.count = table.Count();
+    result.warnings = diagnosis.warnings;
+    if (!options.against.empty()) CompareWith(table, reference, options.against, &result);
+    return result;
 }
 
 std::string Location(const std::string& file, size_t offset) {
     return offset == kNoOffset ? file : file + ":" + std::to_string(offset);
 }
 
-void PrintText(const Report& r, const CheckOptions& options) {
+void PrintText(const CheckResult& r, const CheckOptions& options) {
     std::string out;
     if (r.loaded && !options.quiet) out += r.file + ": " + FormName(r.form) + " table, " + CountText(r.count) + "\n";
-    for (const Problem& p : r.errors) out += Location(r.file, p.offset) + ": error: " + p.message + "\n";
+    for (const CheckError& p : r.errors) out += Location(r.file, p.offset) + ": error: " + p.message + "\n";
     for (const InvisibleWarning& w : r.warnings)
         out += r.file + ": warning: string " + std::to_string(w.index) + ": " + w.what + "\n";
     if (r.loaded && !options.against.empty() && !options.quiet) {
@@ -113,11 +113,11 @@ void PrintText(const Report& r, const CheckOptions& options) {
     Print(out);
 }
 
-nlohmann::json ToJson(const Report& r, const CheckOptions& options) {
+nlohmann::json ToJson(const CheckResult& r, const CheckOptions& options) {
     nlohmann::json item = {{"file", r.file}, {"form", FormName(r.form)}};
     item["strings"] = r.loaded ? nlohmann::json(r.count) : nlohmann::json();
     nlohmann::json errors = nlohmann::json::array(), warnings = nlohmann::json::array();
-    for (const Problem& p : r.errors) {
+    for (const CheckError& p : r.errors) {
         nlohmann::json error = {{"message", p.message}};
         error["offset"] = p.offset == kNoOffset ? nlohmann::json() : nlohmann::json(p.offset);
         errors.push_back(error);
@@ -140,12 +140,12 @@ int RunCheck(const CheckOptions& options) {
     bool found = false;
     nlohmann::json all = nlohmann::json::array();
     for (const std::string& file : options.files) {
-        const Report report = CheckFile(file, options, reference);
-        found = found || !report.errors.empty() || !report.warnings.empty();
+        const CheckResult result = CheckFile(file, options, reference);
+        found = found || !result.errors.empty() || !result.warnings.empty();
         if (options.json)
-            all.push_back(ToJson(report, options));
+            all.push_back(ToJson(result, options));
         else
-            PrintText(report, options);
+            PrintText(result, options);
     }
     if (options.json) Print(all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     if (!FinishOutput()) return kFailed;

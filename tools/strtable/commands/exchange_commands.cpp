@@ -19,7 +19,7 @@ namespace {
 // More problems than this are summed up in one line.
 constexpr size_t kMaxReported = 20;
 
-void Report(const std::string& subject, const Problems& problems) {
+void ReportProblems(const std::string& subject, const Problems& problems) {
     for (size_t i = 0; i < problems.size() && i < kMaxReported; ++i)
         ReportError(problems[i].line != 0 ? subject + ":" + std::to_string(problems[i].line) : subject,
                     problems[i].reason);
@@ -67,7 +67,7 @@ bool FormatTable(const std::string& format, const std::string& file, const Strin
     if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
                         : WritePo(strings, pReference, TableName(file), pBytes, &problems))
         return true;
-    Report(file, problems);
+    ReportProblems(file, problems);
     ReportError(file, "nothing written: " + format + " cannot hold the table");
     return false;
 }
@@ -78,8 +78,8 @@ bool ReadFormat(const std::string& format, const std::string& inputName, const s
     const bool read = format == "json" ? ReadJson(bytes, pStrings, &problems)
                     : format == "csv"  ? ReadCsv(bytes, pStrings, &problems)
                                        : ReadPo(bytes, refuseFuzzy, pStrings, &problems, &notes);
-    Report(inputName, notes);
-    Report(inputName, problems);
+    ReportProblems(inputName, notes);
+    ReportProblems(inputName, problems);
     return read;
 }
 

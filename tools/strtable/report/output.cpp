@@ -9,12 +9,12 @@ namespace strtable {
 
 namespace {
 
-bool gFailed = false;  // a console write failed, which the stream does not remember
+bool g_failed = false;  // a console write failed, which the stream does not remember
 
 }  // namespace
 
 void Print(const std::string& utf8) {
-    if (!WriteText(stdout, utf8.data(), utf8.size())) gFailed = true;
+    if (!WriteText(stdout, utf8.data(), utf8.size())) g_failed = true;
 }
 
 void Print(std::string* pUtf8) {
@@ -36,7 +36,7 @@ void PrintExact(const std::string& file, size_t index, UnitsView text) {
 }
 
 bool FinishOutput() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !gFailed) return true;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !g_failed) return true;
     const std::string cause = LastErrorCause();
     ReportError("standard output", cause.empty() ? "could not be written" : cause);
     return false;

@@ -16,9 +16,9 @@ namespace strtable {
 
 namespace {
 
-UINT gConsoleCodePage = 0;  // the console's own, to give back at exit; 0: nothing changed
+UINT g_consoleCodePage = 0;  // the console's own, to give back at exit; 0: nothing changed
 
-void RestoreConsoleCodePage() { ::SetConsoleOutputCP(gConsoleCodePage); }
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(g_consoleCodePage); }
 
 std::string Utf8(const wchar_t* pWide) {
     const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, pWide, -1, nullptr, 0, nullptr, nullptr);
@@ -35,7 +35,7 @@ int SystemWriteConsoleW(void* hStream, const wchar_t* pText, unsigned long units
 }
 
 // The bytes at the end of a piece that begin a character the next piece ends, per stream.
-std::string gCarried[2];
+std::string g_carried[2];
 
 // How many bytes at the end of text start a UTF-8 sequence that is not complete there.
 size_t IncompleteTail(const std::string& text) {
@@ -62,7 +62,7 @@ bool WriteText(std::FILE* stream, const char* pData, size_t size) {
     if (hStream == nullptr || hStream == INVALID_HANDLE_VALUE || !TheConsoleCalls().getConsoleMode(hStream, &mode))
         return std::fwrite(pData, 1, size, stream) == size;
     std::fflush(stream);  // what went before through the stream's buffer goes first
-    std::string& carried = gCarried[stream == stderr ? 1 : 0];
+    std::string& carried = g_carried[stream == stderr ? 1 : 0];
     std::string text = carried + std::string(pData, size);
     const size_t tail = IncompleteTail(text);
     carried.assign(text, text.size() - tail, tail);
@@ -92,7 +92,7 @@ void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv) {
 
     const UINT codePage = ::GetConsoleOutputCP();  // 0 without a console
     if (codePage != 0 && codePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
-        gConsoleCodePage = codePage;
+        g_consoleCodePage = codePage;
         std::atexit(RestoreConsoleCodePage);
     }
 

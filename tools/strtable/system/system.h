@@ -57,9 +57,10 @@ std::string MissingSystemSupportReason();
 // A composed path in the form this system's calls take and its messages show: a backslash is
 // a directory separator on both, mapped to a slash on POSIX and kept as written on Windows.
 std::string SystemPath(std::string path);
-// Why a save refuses to follow the symbolic link at path (another user's, in a shared sticky
-// directory, as the kernel's fs.protected_symlinks rule has it); empty when it is none such.
-std::string RefusedLinkReason(const std::string& path);
+// Why a save refuses the symbolic link or the file at path (another user's, in a shared sticky
+// directory, as the kernel's fs.protected_symlinks and fs.protected_regular rules have it);
+// empty when it is none such.
+std::string RefusedInSharedDirectory(const std::string& path);
 
 // Writes UTF-8 text to standard output or standard error; false when it could not. A Windows
 // console is given the text as UTF-16 (WriteConsoleW), which shows every character whatever its

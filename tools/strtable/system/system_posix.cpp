@@ -15,6 +15,8 @@
 #include <malloc.h>
 #endif
 
+#include "sticky_rule.h"
+
 namespace strtable {
 
 std::string NoWriteReason(const std::string&) { return "permission denied"; }
@@ -41,12 +43,12 @@ struct Temporary {
     volatile sig_atomic_t used;
     char path[kMaxPath];
 };
-Temporary gTemporaries[kMaxTemporaries];
+Temporary g_temporaries[kMaxTemporaries];
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries(int signal) {
     for (size_t i = kMaxTemporaries; i-- > 0;)
-        if (gTemporaries[i].used && ::unlink(gTemporaries[i].path) != 0) ::rmdir(gTemporaries[i].path);
+        if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -58,10 +60,10 @@ sigset_t EndingSignals() {
     return set;
 }
 
-int gHeld = 0;
-sigset_t gMaskBefore;
+int g_held = 0;
+sigset_t g_maskBefore;
 
-bool gHeapPrepared = false;
+bool g_heapPrepared = false;
 
 }  // namespace
 
@@ -81,7 +83,7 @@ void RemoveTemporariesOnSignals() {
 void RegisterTemporary(const std::string& path) {
     if (path.size() >= kMaxPath) return;
     HeldSignals held;
-    for (Temporary& t : gTemporaries) {
+    for (Temporary& t : g_temporaries) {
         if (t.used) continue;
         std::memcpy(t.path, path.c_str(), path.size() + 1);
         t.used = 1;
@@ -91,19 +93,19 @@ void RegisterTemporary(const std::string& path) {
 
 void ForgetTemporary(const std::string& path) {
     HeldSignals held;
-    for (Temporary& t : gTemporaries)
+    for (Temporary& t : g_temporaries)
         if (t.used && path == t.path) t.used = 0;
 }
 
 HeldSignals::HeldSignals() {
-    if (gHeld++ > 0) return;
+    if (g_held++ > 0) return;
     const sigset_t set = EndingSignals();
-    ::sigprocmask(SIG_BLOCK, &set, &gMaskBefore);
+    ::sigprocmask(SIG_BLOCK, &set, &g_maskBefore);
 }
 
 HeldSignals::~HeldSignals() {
-    if (--gHeld > 0) return;
-    ::sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+    if (--g_held > 0) return;
+    ::sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
 }
 
 void ClearLastError() { errno = 0; }
@@ -128,8 +130,8 @@ std::string LastErrorCause() {
 void PrepareHeap(uint64_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     // Small heaps gain nothing; and a second table goes into what the first one left.
-    if (gHeapPrepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
-    gHeapPrepared = true;
+    if (g_heapPrepared || bytes < (16u << 20) || bytes > (uint64_t(1) << 34)) return;
+    g_heapPrepared = true;
     const size_t size = static_cast<size_t>(bytes);
     // The heap grows by the whole size in one step and is never trimmed below it. A file's
     // buffer stays a mapping of its own, given back whole when freed.
@@ -154,24 +156,44 @@ void PrepareHeap(uint64_t bytes) {
 
 void ReturnFreeHeap() {
 #if defined(__GLIBC__)
-    static bool returned = false;
-    if (gHeapPrepared && !returned) ::malloc_trim(0);
-    returned = true;
+    static bool s_returned = false;
+    if (g_heapPrepared && !s_returned) ::malloc_trim(0);
+    s_returned = true;
 #endif
 }
 
 bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-std::string RefusedLinkReason(const std::string& path) {
-    struct stat link, directory;
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
+namespace {
+
+// Whether the rule of a shared directory lets a save by this process use the entry at path
+// (followed when a link, replaced when a regular file); true when it cannot be told.
+bool AllowedInItsDirectory(const std::string& path, const struct stat& entry,
+                           bool (*rule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
     const size_t slash = path.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (::stat(parent.c_str(), &directory) != 0) return "";
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    if ((directory.st_mode & shared) != shared || link.st_uid == directory.st_uid) return "";
-    return "permission denied: the symbolic link is another user's, in a sticky directory that anyone may "
-           "write, so it is not followed";
+    struct stat directory;
+    return ::stat(parent.c_str(), &directory) != 0 || rule(entry.st_uid, directory.st_uid, directory.st_mode, ::geteuid());
+}
+
+}  // namespace
+
+std::string RefusedInSharedDirectory(const std::string& path) {
+    struct stat entry;
+    if (::lstat(path.c_str(), &entry) != 0) return "";
+    if (S_ISLNK(entry.st_mode)) {
+        if (!AllowedInItsDirectory(path, entry, &stringloader::format::MayFollowLink))
+            return "permission denied: the symbolic link is another user's, in a sticky directory that anyone may "
+                   "write, so it is not followed";
+        char* pReal = ::realpath(path.c_str(), nullptr);
+        const std::string real = pReal == nullptr ? "" : pReal;
+        std::free(pReal);
+        return real.empty() ? "" : RefusedInSharedDirectory(real);
+    }
+    if (S_ISREG(entry.st_mode) && !AllowedInItsDirectory(path, entry, &stringloader::format::MayReplaceFile))
+        return "permission denied: the file is another user's, in a sticky directory that anyone may write, so "
+               "it is not replaced";
+    return "";
 }
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }

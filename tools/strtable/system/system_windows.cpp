@@ -23,23 +23,23 @@ struct Temporary {
     volatile LONG used;
     wchar_t path[kMaxPathUnits];
 };
-Temporary gTemporaries[kMaxTemporaries];
+Temporary g_temporaries[kMaxTemporaries];
 
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
-volatile LONG gHeld = 0;
-volatile LONG gPending = 0;
+volatile LONG g_held = 0;
+volatile LONG g_pending = 0;
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries() {
     for (size_t i = kMaxTemporaries; i-- > 0;) {
-        if (gTemporaries[i].used && !DeleteFileW(gTemporaries[i].path)) RemoveDirectoryW(gTemporaries[i].path);
+        if (g_temporaries[i].used && !DeleteFileW(g_temporaries[i].path)) RemoveDirectoryW(g_temporaries[i].path);
     }
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
-    if (gHeld > 0) {
-        gPending = 1;
+    if (g_held > 0) {
+        g_pending = 1;
         return TRUE;
     }
     RemoveTemporaries();
@@ -63,7 +63,7 @@ void RegisterTemporary(const std::string& path) {
     const std::wstring wide = Wide(path);
     if (wide.size() >= kMaxPathUnits) return;
     HeldSignals held;
-    for (Temporary& t : gTemporaries) {
+    for (Temporary& t : g_temporaries) {
         if (t.used) continue;
         std::memcpy(t.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
         t.used = 1;
@@ -74,14 +74,14 @@ void RegisterTemporary(const std::string& path) {
 void ForgetTemporary(const std::string& path) {
     const std::wstring wide = Wide(path);
     HeldSignals held;
-    for (Temporary& t : gTemporaries)
+    for (Temporary& t : g_temporaries)
         if (t.used && wide == t.path) t.used = 0;
 }
 
-HeldSignals::HeldSignals() { InterlockedIncrement(&gHeld); }
+HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
 
 HeldSignals::~HeldSignals() {
-    if (InterlockedDecrement(&gHeld) == 0 && gPending) {
+    if (InterlockedDecrement(&g_held) == 0 && g_pending) {
         RemoveTemporaries();
         ExitProcess(STATUS_CONTROL_C_EXIT);
     }
@@ -142,6 +142,6 @@ std::string MissingSystemSupportReason() {
 std::string SystemPath(std::string path) { return path; }
 
 // A save replaces a link on Windows rather than following it.
-std::string RefusedLinkReason(const std::string&) { return ""; }
+std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
 }  // namespace strtable

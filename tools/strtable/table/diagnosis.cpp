@@ -5,6 +5,7 @@
 
 #include <utf8.h>
 
+#include "text_scan.h"
 #include "table/names.h"
 #include "text/invisible.h"
 #include "text/round_trip.h"
@@ -118,17 +119,20 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
 
 // Problems in the text after a good mark: a zero unit, a lone surrogate, a half unit.
 std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t textEnd =
+        format::ScanStrings(UnitOf{text}, size_t{0}, text.size(), [](size_t, size_t, bool) { return true; });
+    for (size_t i = 0; i < textEnd; ++i) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
-        if (unit != 0 && !IsSurrogate(unit)) continue;
-        const size_t offset = *pOffset = 2 + 2 * i;
-        if (text[i] == 0) return ZeroUnitProblem(offset, byteCount - offset - 2);
-        if (IsLoneSurrogate(text, i))
-            return "a lone surrogate (" + HexCodePoint(static_cast<uint16_t>(text[i])) + ") " + At(offset) +
-                   ": not valid UTF-16";
-        size_t length = 0;
-        CodePointAt(text, i, &length);
-        i += length - 1;
+        if (!IsSurrogate(unit)) continue;
+        if (IsLoneSurrogate(text, i)) {
+            *pOffset = 2 + 2 * i;
+            return "a lone surrogate (" + HexCodePoint(unit) + ") " + At(*pOffset) + ": not valid UTF-16";
+        }
+        ++i;  // the trail of the pair
+    }
+    if (textEnd < text.size()) {
+        const size_t offset = *pOffset = 2 + 2 * textEnd;
+        return ZeroUnitProblem(offset, byteCount - offset - 2);
     }
     *pOffset = byteCount - 1;
     if (byteCount % 2 != 0) return OddCountProblem(byteCount);
@@ -136,26 +140,24 @@ std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
     return std::string();
 }
 
+// For text with no zero unit, as TextProblem has found.
 std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
     std::vector<InvisibleWarning> warnings;
     size_t index = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsSeparator(text[i])) {
-            if (inString) ++index;
-            inString = false;
-            continue;
+    format::ScanStrings(UnitOf{text}, size_t{0}, text.size(), [&](size_t first, size_t end, bool) {
+        for (size_t i = first; i < end; ++i) {
+            // Pairs stand for no invisible character, and a lone surrogate is a problem of its own.
+            const uint16_t unit = static_cast<uint16_t>(text[i]);
+            if (IsSurrogate(unit) || !MaybeInvisible(unit)) continue;
+            if (const char* what = InvisibleCharacter(text, i)) {
+                size_t length = 0;
+                const uint32_t cp = CodePointAt(text, i, &length);
+                warnings.push_back({index, 2 + 2 * i, std::string(what) + " (" + HexCodePoint(cp) + ") " + At(2 + 2 * i)});
+            }
         }
-        inString = true;
-        // Pairs stand for no invisible character, and a lone surrogate is a problem of its own.
-        const uint16_t unit = static_cast<uint16_t>(text[i]);
-        if (IsSurrogate(unit) || !MaybeInvisible(unit)) continue;
-        if (const char* what = InvisibleCharacter(text, i)) {
-            size_t length = 0;
-            const uint32_t cp = CodePointAt(text, i, &length);
-            warnings.push_back({index, 2 + 2 * i, std::string(what) + " (" + HexCodePoint(cp) + ") " + At(2 + 2 * i)});
-        }
-    }
+        ++index;
+        return true;
+    });
     return warnings;
 }
 

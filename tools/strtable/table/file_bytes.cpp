@@ -7,6 +7,7 @@
 
 #include "system/system.h"
 #include "table/table_form.h"
+#include "text_scan.h"
 
 namespace strtable {
 
@@ -102,7 +103,7 @@ bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
     if (error || size > SIZE_MAX / 2 || size > kMaxFileBytes) return false;
     std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) return false;
-    pUnits->assign(static_cast<size_t>((size + 1) / 2), 0);
+    pUnits->assign(static_cast<size_t>(stringloader::format::UnitCount(size)), 0);
     const size_t n = std::fread(&(*pUnits)[0], 1, static_cast<size_t>(size), in);
     const bool whole = n == size && std::fgetc(in) == EOF;
     std::fclose(in);
@@ -154,8 +155,8 @@ std::string WriteFailureReason(const std::string& path) {
         return "the directory " + parent + ": " + ErrnoReason(error.value());
     }
     if (!fs::is_directory(parentStatus)) return parent + " is not a directory";
-    const std::string refusedLink = RefusedLinkReason(path);
-    if (!refusedLink.empty()) return refusedLink;
+    const std::string refused = RefusedInSharedDirectory(path);
+    if (!refused.empty()) return refused;
     const fs::file_status status = fs::status(fs::u8path(path), error);
     if (!error) {
         if (fs::is_directory(status)) return "is a directory";

@@ -37,12 +37,12 @@ CFixedString* NewElement(UnitsView text) {
 
 // Standard input holds one table; a second - would read what is left of it, nothing.
 bool TakeStandardInput(std::string* pReason) {
-    static bool taken = false;
-    if (taken) {
+    static bool s_taken = false;
+    if (s_taken) {
         *pReason = "standard input is read already: - names one table only";
         return false;
     }
-    taken = true;
+    s_taken = true;
     return true;
 }
 
@@ -59,11 +59,11 @@ Table::Table() = default;
 // frees it at once; freeing a million strings one by one takes a third of a read's time. The
 // loaders stay reachable from here.
 constexpr uint32_t kLeftToExitFrom = 100000;
-CStringLoader* gLeftToExit[4];
+CStringLoader* g_leftToExit[4];
 
 Table::~Table() {
     if (m_pLoader != nullptr && m_pLoader->GetStringCount() >= kLeftToExitFrom) {
-        for (CStringLoader*& pSlot : gLeftToExit) {
+        for (CStringLoader*& pSlot : g_leftToExit) {
             if (pSlot != nullptr) continue;
             pSlot = m_pLoader;
             return;

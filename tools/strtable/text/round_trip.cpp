@@ -1,41 +1,42 @@
 #include "text/round_trip.h"
 
+#include "text_scan.h"
+
 namespace strtable {
+
+namespace {
+
+const char* UnitName(SLWCHAR unit) {
+    switch (unit) {
+        case stringloader::format::kSpace: return "a space";
+        case stringloader::format::kTab: return "a tab";
+        case stringloader::format::kCarriageReturn: return "a carriage return (CR)";
+        case stringloader::format::kLineFeed: return "a line feed";
+        default: return "a zero character";
+    }
+}
+
+}  // namespace
 
 std::string RoundTripProblem(UnitsView text) {
     if (text.empty()) return "is empty";
-    size_t character = 0;
-    for (size_t i = 0; i < text.size();) {
-        size_t length = 0;
+    // A string comes back whole when no unit of it would end a string of the text.
+    const size_t end = stringloader::format::FindStringEnd(UnitOf{text}, size_t{0}, text.size());
+    if (end == text.size()) return std::string();
+    size_t character = 1;
+    for (size_t i = 0, length = 0; i < end; i += length) {
         CodePointAt(text, i, &length);
         ++character;
-        const char* what = nullptr;
-        switch (text[i]) {
-            case stringloader::format::kSpace: what = "a space"; break;
-            case stringloader::format::kTab: what = "a tab"; break;
-            case stringloader::format::kCarriageReturn: what = "a carriage return (CR)"; break;
-            case stringloader::format::kLineFeed: what = "a line feed"; break;
-            case 0x00: what = "a zero character"; break;
-            default: break;
-        }
-        if (what != nullptr) return std::string("holds ") + what + " at character " + std::to_string(character);
-        i += length;
     }
-    return std::string();
+    return std::string("holds ") + UnitName(text[end]) + " at character " + std::to_string(character);
 }
 
 std::vector<Units> SplitLoosely(const Units& text) {
     std::vector<Units> out;
-    Units current;
-    for (SLWCHAR unit : text) {
-        if (IsSeparator(unit)) {
-            if (!current.empty()) out.push_back(current);
-            current.clear();
-        } else {
-            current.push_back(unit);
-        }
-    }
-    if (!current.empty()) out.push_back(current);
+    stringloader::format::ScanStrings(UnitOf{text}, size_t{0}, text.size(), [&](size_t first, size_t end, bool) {
+        out.push_back(text.substr(first, end - first));
+        return true;
+    });
     return out;
 }
 

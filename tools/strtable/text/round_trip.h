@@ -17,7 +17,8 @@ using stringloader::format::IsSeparator;  // space, tab, CR, LF
 // character 4" (characters counted from 1).
 std::string RoundTripProblem(UnitsView text);
 
-// The loose reading of the file format: runs of separators split, none is kept.
+// The text read as a load reads it: runs of separators split, none is kept, and a zero unit
+// ends it.
 std::vector<Units> SplitLoosely(const Units& text);
 
 }  // namespace strtable

@@ -37,6 +37,12 @@ bool IsLoneSurrogate(UnitsView units, size_t i);
 
 std::string HexCodePoint(uint32_t codePoint);  // "U+00A0"
 
+// The units of a view one by one, as the scan of a table's text (text_scan.h) fetches them.
+struct UnitOf {
+    UnitsView units;
+    uint32_t operator()(size_t i) const { return static_cast<uint16_t>(units[i]); }
+};
+
 }  // namespace strtable
 
 #endif
