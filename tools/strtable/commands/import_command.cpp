@@ -7,6 +7,8 @@
 
 #include "commands/commands.h"
 #include "commands/exchange_commands.h"
+#include "exchange/csv_format.h"
+#include "exchange/po_format.h"
 #include "report/report.h"
 #include "table/file_bytes.h"
 #include "table/table_form.h"
@@ -143,22 +145,25 @@ int RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* import =
-        app.add_subcommand("import", "Save UTF-8 lines, JSON, CSV or a PO file (from INPUT or standard input) as FILE");
+        app.add_subcommand("import", FormatWords("Save UTF-8 lines", true) + " (from INPUT or standard input) as FILE");
     import->add_option("FILE", options->file, "String table file to write")->required();
     import->add_option("INPUT", options->input, "The strings (default or -: standard input)");
-    import->add_option("--format", options->format, "lines (the default: one string a line), json, csv or po")
+    import->add_option("--format", options->format, FormatWords("lines (the default: one string a line)"))
         ->check(FormatValidator())
         ->type_name("FORMAT");
-    import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
-                     "po: refuse fuzzy entries instead of taking them and naming each");
+    if (PoBuilt())
+        import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
+                         "po: refuse fuzzy entries instead of taking them and naming each");
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
+    std::string formats = "json: an array of strings";
+    if (CsvBuilt()) formats += "; csv: a header row\nnaming the index and string columns";
+    if (PoBuilt()) formats += "; po: msgstr (or msgid where it is empty) at the index of\nmsgctxt";
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
-                   "A UTF-8 byte order mark at the start is skipped. json: an array of strings; csv: a header row\n"
-                   "naming the index and string columns; po: msgstr (or msgid where it is empty) at the index of\n"
-                   "msgctxt. Their problems are named by line, and nothing is written.");
+                   "A UTF-8 byte order mark at the start is skipped. " + formats + ". Their problems are named by\n"
+                   "line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }
 

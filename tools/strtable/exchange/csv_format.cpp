@@ -163,4 +163,6 @@ bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
     return indexed.Finish(pStrings, pProblems);
 }
 
+bool CsvBuilt() { return true; }
+
 }  // namespace strtable

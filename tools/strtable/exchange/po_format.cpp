@@ -306,4 +306,6 @@ bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Probl
     return indexed.Finish(pStrings, pProblems);
 }
 
+bool PoBuilt() { return true; }
+
 }  // namespace strtable

@@ -21,4 +21,6 @@ bool ReadPo(const std::string&, bool, Strings*, Problems* pProblems, Problems*) 
 
 void UseScratchFiles(ScratchMaker, ScratchRemover) {}
 
+bool PoBuilt() { return false; }
+
 }  // namespace strtable
