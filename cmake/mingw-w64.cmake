@@ -13,6 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# A prefix given on the command line (an unpacked SDK) is a root of its own, searched as it
+# stands; the build machine's own packages stay out of reach.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 
 # libgcc and libstdc++ linked in, so no program or DLL needs a runtime DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

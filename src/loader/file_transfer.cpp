@@ -41,11 +41,11 @@ bool CStringLoader::WriteBufferToFile(SMemoryBufferInfo* pInfo) {
     }
 }
 
-// Crossed on purpose, and kept so: the 9x family reads by the narrow name and writes by the wide
-// one (through the Unicode layer), the NT family reads by the wide name and writes by the narrow
-// one. Files written by either family are found where hosts of that family have always looked;
-// making both families use the wide name for both would move where names outside the ANSI
-// code page are written.
+// The 9x family reads by the narrow name and writes by the wide one (through the Unicode layer).
+// The NT family hands the system the wide name both ways: the ANSI code page turns a unit it
+// lacks into its default character, which no file name holds, so a table that loads could
+// never be saved under its own name; a name the code page does hold is the same file in either
+// form.
 
 bool CStringLoader::ReadBufferFromFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
@@ -68,7 +68,6 @@ bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
 
 bool CStringLoader::WriteBufferToFileInWinNT(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
-    char aNarrow[kNarrowPathBytes];
-    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !ConvertToNarrowPath(aPath, aNarrow)) return false;
-    return ReplaceWholeFile({nullptr, aNarrow, platform::kPlatformNT}, pInfo);
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
+    return ReplaceWholeFile({aPath, nullptr, platform::kPlatformNT}, pInfo);
 }

@@ -22,6 +22,14 @@ void KeepingError(Step step) {
     errno = cause;
 }
 
+// A write that stopped short without a reason: a full disk when the volume has no room for
+// the rest, otherwise a write fault.
+DWORD ShortWriteError(const SReplacement& replacement, DWORD nMissing) {
+    uint64_t nFree = 0;
+    if (Table().GetReplacementFreeSpace(&replacement, &nFree) != 0 && nFree < nMissing) return kErrorDiskFull;
+    return kErrorWriteFault;
+}
+
 }  // namespace
 
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo) {
@@ -48,7 +56,10 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
     SetLastError(kErrorSuccess);  // a short write that reports no error is given one below
     bool bDone = calls.WriteFile(pReplacement->hFile, pInfo->pBuffer, pInfo->nSize, &nWritten, nullptr) != 0 &&
                  nWritten == pInfo->nSize;
-    if (!bDone && GetLastError() == kErrorSuccess) SetLastError(kErrorWriteFault);
+    if (!bDone && GetLastError() == kErrorSuccess) {
+        const DWORD nMissing = pInfo->nSize - (nWritten < pInfo->nSize ? nWritten : pInfo->nSize);
+        SetLastError(ShortWriteError(*pReplacement, nMissing));
+    }
     // Never retried: a second flush can report success for data the first one lost.
     if (bDone) bDone = calls.FlushFileBuffers(pReplacement->hFile) != 0;
     if (bDone) {

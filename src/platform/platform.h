@@ -116,6 +116,9 @@ typedef BOOL FnMoveReplacement(SReplacement* pReplacement);
 typedef BOOL FnFlushDirectory(SReplacement* pReplacement);
 // Removes the temporary file, then releases its lock.
 typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
+// The bytes the caller may still write on the temporary file's volume: asked when a write
+// comes up short, to tell a full disk from a failing one.
+typedef BOOL FnGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes);
 
 #define STRINGLOADER_PLATFORM_CALLS(X) \
     X(GetVersionExW)                   \
@@ -131,7 +134,8 @@ typedef BOOL FnDeleteReplacement(SReplacement* pReplacement);
     X(BeginReplaceA)                   \
     X(MoveReplacement)                 \
     X(FlushDirectory)                  \
-    X(DeleteReplacement)
+    X(DeleteReplacement)               \
+    X(GetReplacementFreeSpace)
 
 // The platform's own implementation of each call.
 #define X(name) Fn##name Default##name;

@@ -193,5 +193,11 @@ BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
     return bDone ? 1 : 0;
 }
 
+// A write here goes on until the system reports why it stopped, ENOSPC included.
+BOOL DefaultGetReplacementFreeSpace(const SReplacement*, uint64_t*) {
+    SetLastError(kErrorNotSupported);
+    return 0;
+}
+
 }  // namespace platform
 }  // namespace stringloader

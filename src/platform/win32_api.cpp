@@ -131,6 +131,19 @@ BOOL DefaultMoveFileW(LPCWSTR pExisting, LPCWSTR pNew) { return ResolvedMoveFile
 BOOL DefaultMoveFileA(LPCSTR pExisting, LPCSTR pNew) { return ::MoveFileA(pExisting, pNew); }
 BOOL DefaultDeleteFileW(LPCWSTR pName) { return ResolvedDeleteFileW()(pName); }
 BOOL DefaultDeleteFileA(LPCSTR pName) { return ::DeleteFileA(pName); }
+HANDLE DefaultFindFirstFileW(LPCWSTR pPattern, LPWIN32_FIND_DATAW pData) { return ::FindFirstFileW(pPattern, pData); }
+HANDLE DefaultFindFirstFileA(LPCSTR pPattern, LPWIN32_FIND_DATAA pData) { return ::FindFirstFileA(pPattern, pData); }
+BOOL DefaultFindNextFileW(HANDLE hFind, LPWIN32_FIND_DATAW pData) { return ::FindNextFileW(hFind, pData); }
+BOOL DefaultFindNextFileA(HANDLE hFind, LPWIN32_FIND_DATAA pData) { return ::FindNextFileA(hFind, pData); }
+BOOL DefaultFindClose(HANDLE hFind) { return ::FindClose(hFind); }
+BOOL DefaultGetDiskFreeSpaceExW(LPCWSTR pDirectory, PULARGE_INTEGER pAvailable, PULARGE_INTEGER pTotal,
+                                PULARGE_INTEGER pFree) {
+    return ::GetDiskFreeSpaceExW(pDirectory, pAvailable, pTotal, pFree);
+}
+BOOL DefaultGetDiskFreeSpaceExA(LPCSTR pDirectory, PULARGE_INTEGER pAvailable, PULARGE_INTEGER pTotal,
+                                PULARGE_INTEGER pFree) {
+    return ::GetDiskFreeSpaceExA(pDirectory, pAvailable, pTotal, pFree);
+}
 
 ::DWORD DefaultGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes) {
     return ::GetModuleFileNameA(hModule, pName, bytes);

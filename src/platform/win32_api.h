@@ -46,6 +46,15 @@ typedef BOOL FnMoveFileW(LPCWSTR pExisting, LPCWSTR pNew);
 typedef BOOL FnMoveFileA(LPCSTR pExisting, LPCSTR pNew);
 typedef BOOL FnDeleteFileW(LPCWSTR pName);
 typedef BOOL FnDeleteFileA(LPCSTR pName);
+typedef HANDLE FnFindFirstFileW(LPCWSTR pPattern, LPWIN32_FIND_DATAW pData);
+typedef HANDLE FnFindFirstFileA(LPCSTR pPattern, LPWIN32_FIND_DATAA pData);
+typedef BOOL FnFindNextFileW(HANDLE hFind, LPWIN32_FIND_DATAW pData);
+typedef BOOL FnFindNextFileA(HANDLE hFind, LPWIN32_FIND_DATAA pData);
+typedef BOOL FnFindClose(HANDLE hFind);
+typedef BOOL FnGetDiskFreeSpaceExW(LPCWSTR pDirectory, PULARGE_INTEGER pAvailable, PULARGE_INTEGER pTotal,
+                                   PULARGE_INTEGER pFree);
+typedef BOOL FnGetDiskFreeSpaceExA(LPCSTR pDirectory, PULARGE_INTEGER pAvailable, PULARGE_INTEGER pTotal,
+                                   PULARGE_INTEGER pFree);
 typedef ::DWORD FnGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes);
 typedef UINT FnGetSystemDirectoryA(LPSTR pName, UINT bytes);
 typedef HMODULE FnLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags);
@@ -79,6 +88,13 @@ typedef ::DWORD FnGetTickCount();
     X(MoveFileA)                          \
     X(DeleteFileW)                        \
     X(DeleteFileA)                        \
+    X(FindFirstFileW)                     \
+    X(FindFirstFileA)                     \
+    X(FindNextFileW)                      \
+    X(FindNextFileA)                      \
+    X(FindClose)                          \
+    X(GetDiskFreeSpaceExW)                \
+    X(GetDiskFreeSpaceExA)                \
     X(GetModuleFileNameA)                 \
     X(GetSystemDirectoryA)                \
     X(LoadLibraryExA)                     \

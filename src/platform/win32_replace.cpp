@@ -3,8 +3,10 @@
 // CreateFileW, a narrow one through CreateFileA, so each family keeps the name form its write
 // variant hands over.
 //
-// The NT family then gives the temporary the old file's attributes and access control list and
-// moves it over the target in one step. The 9x family has no such move (its MoveFileEx is a stub
+// The NT family keeps the temporary open until it is moved (a second handle, sharing deletion,
+// outlives the write's), gives it the old file's attributes and access control list, moves it
+// over the target in one step, and then deletes the temporaries crashed saves of the target
+// left: those no one holds open. The 9x family has no such move (its MoveFileEx is a stub
 // that fails), so it moves the old file to a backup name, moves the temporary into place and
 // deletes the backup, moving the backup back if the second move fails: at every moment the old
 // or the new table is under the target's name or the backup's. Its wide calls are the Unicode
@@ -69,6 +71,14 @@ struct SNames<char> {
     }
     static BOOL Move(const char* pExisting, const char* pNew) { return win32::api::Table().MoveFileA(pExisting, pNew); }
     static BOOL Delete(const char* pName) { return win32::api::Table().DeleteFileA(pName); }
+    typedef WIN32_FIND_DATAA SFindData;
+    static HANDLE FindFirst(const char* pPattern, SFindData* pData) {
+        return win32::api::Table().FindFirstFileA(pPattern, pData);
+    }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileA(hFind, pData); }
+    static BOOL FreeSpace(const char* pDirectory, ULARGE_INTEGER* pAvailable) {
+        return win32::api::Table().GetDiskFreeSpaceExA(pDirectory, pAvailable, nullptr, nullptr);
+    }
 };
 
 template <>
@@ -94,6 +104,14 @@ struct SNames<WCHAR> {
     }
     static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return win32::api::Table().MoveFileW(pExisting, pNew); }
     static BOOL Delete(const WCHAR* pName) { return win32::api::Table().DeleteFileW(pName); }
+    typedef WIN32_FIND_DATAW SFindData;
+    static HANDLE FindFirst(const WCHAR* pPattern, SFindData* pData) {
+        return win32::api::Table().FindFirstFileW(pPattern, pData);
+    }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileW(hFind, pData); }
+    static BOOL FreeSpace(const WCHAR* pDirectory, ULARGE_INTEGER* pAvailable) {
+        return win32::api::Table().GetDiskFreeSpaceExW(pDirectory, pAvailable, nullptr, nullptr);
+    }
 };
 
 template <class Char>
@@ -116,6 +134,74 @@ void AppendSuffix(Char* pEnd, unsigned value) {
     for (int shift = 28; shift >= 0; shift -= 4) *pEnd++ = static_cast<Char>(kHex[(value >> shift) & 0xF]);
     for (const char* p = ".tmp"; *p != 0; ++p) *pEnd++ = static_cast<Char>(*p);
     *pEnd = 0;
+}
+
+// Where the last component of a path starts: after its last separator or its drive's colon.
+template <class Char>
+size_t NameOffset(const Char* pPath, size_t units) {
+    size_t offset = units;
+    while (offset > 0 && pPath[offset - 1] != '\\' && pPath[offset - 1] != '/' && pPath[offset - 1] != ':') --offset;
+    return offset;
+}
+
+// Windows drops the dots and spaces that end a name ("menu.txt." opens menu.txt), so the form
+// the name's extension chose would land in a file whose own name chooses the other. Such names
+// are refused, except under the "\\?\" prefix, which hands the name over as written.
+template <class Char>
+bool EndsInDroppedUnit(const Char* pPath, size_t units) {
+    const bool bVerbatim = units >= 4 && pPath[0] == '\\' && pPath[1] == '\\' && pPath[2] == '?' && pPath[3] == '\\';
+    return !bVerbatim && units > NameOffset(pPath, units) && (pPath[units - 1] == '.' || pPath[units - 1] == ' ');
+}
+
+template <class Char>
+Char FoldedAscii(Char unit) {
+    return unit >= 'A' && unit <= 'Z' ? static_cast<Char>(unit - 'A' + 'a') : unit;
+}
+
+// A temporary of this target: its name, "~", eight hexadecimal digits as AppendSuffix writes
+// them, ".tmp". The target's part matches as Windows matches names, A to Z in either case.
+template <class Char>
+bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
+    for (size_t i = 0; i < nName; ++i) {
+        if (pEntry[i] == 0 || FoldedAscii(pEntry[i]) != FoldedAscii(pName[i])) return false;
+    }
+    const Char* p = pEntry + nName;
+    if (*p++ != '~') return false;
+    for (int i = 0; i < 8; ++i, ++p) {
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    }
+    return p[0] == '.' && p[1] == 't' && p[2] == 'm' && p[3] == 'p' && p[4] == 0;
+}
+
+// Deletes the temporaries that crashed saves of the target left beside it. A save in progress
+// keeps its temporary open (through its lock handle until the move), and an open file cannot be
+// opened here without sharing, so only a file no one holds is deleted: by closing the one
+// handle to it, opened for deletion on close. Failures are no failure of the save.
+template <class Char>
+void RemoveCrashedTemporaries(const Char* pTarget) {
+    typedef typename SNames<Char>::SFindData SFindData;
+    Char aPath[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    const size_t units = SNames<Char>::Length(pTarget);
+    const size_t nDirectory = NameOffset(pTarget, units);
+    if (units + kSuffixUnits + 1 > sizeof(aPath) / sizeof(Char)) return;
+    std::memcpy(aPath, pTarget, units * sizeof(Char));
+    const char kPattern[] = "~????????.tmp";
+    for (size_t i = 0; i < kSuffixUnits + 1; ++i) aPath[units + i] = static_cast<Char>(kPattern[i]);
+
+    win32::api::SCalls& calls = win32::api::Table();
+    SFindData data;
+    HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (!IsTemporaryOf(data.cFileName, pTarget + nDirectory, units - nDirectory)) continue;
+        const size_t nEntry = SNames<Char>::Length(data.cFileName);
+        if (nDirectory + nEntry + 1 > sizeof(aPath) / sizeof(Char)) continue;
+        std::memcpy(aPath + nDirectory, data.cFileName, (nEntry + 1) * sizeof(Char));
+        HANDLE hFile = SNames<Char>::Open(aPath, DELETE, 0, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
+        if (hFile != INVALID_HANDLE_VALUE) calls.CloseHandle(hFile);
+    } while (SNames<Char>::FindNext(hFind, &data));
+    calls.FindClose(hFind);
 }
 
 // An existing target must open for writing as the write would open it, and be a disk file:
@@ -149,6 +235,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         return FALSE;
     }
     pReplacement->hFile = InvalidHandle();
+    pReplacement->hLock = InvalidHandle();
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
@@ -161,6 +248,10 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         ::SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (EndsInDroppedUnit(pTarget, units)) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
     if (!TargetMayBeReplaced(pTarget, access, share, attributes)) return FALSE;
 
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
@@ -171,6 +262,21 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
         HANDLE hFile = SNames<Char>::Open(aTemporary, access, share, CREATE_NEW, attributes);
         if (hFile != INVALID_HANDLE_VALUE) {
+            // The NT family keeps a second handle open until the move, one that lets the move
+            // through; the 9x family has no sharing of deletion and moves the closed file.
+            if (pReplacement->nPlatformId == kPlatformNT) {
+                HANDLE hLock = SNames<Char>::Open(aTemporary, GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                   OPEN_EXISTING, attributes);
+                if (hLock == INVALID_HANDLE_VALUE) {
+                    const ::DWORD error = ::GetLastError();
+                    win32::api::Table().CloseHandle(hFile);
+                    SNames<Char>::Delete(aTemporary);
+                    ::SetLastError(error);
+                    return FALSE;
+                }
+                pReplacement->hLock = hLock;
+            }
             pReplacement->hFile = hFile;
             StorePath(pReplacement->aTarget, pTarget, units);
             StorePath(pReplacement->aTemporary, aTemporary, units + kSuffixUnits);
@@ -216,14 +322,26 @@ bool CarryOver(const Char* pTarget, const Char* pTemporary) {
     return CarrySecurity(pTarget, pTemporary);
 }
 
+// Closes the lock handle, if any, without losing the last error.
+void CloseLock(SReplacement& replacement) {
+    if (replacement.hLock == nullptr || replacement.hLock == INVALID_HANDLE_VALUE) return;
+    const ::DWORD error = ::GetLastError();
+    win32::api::Table().CloseHandle(replacement.hLock);
+    replacement.hLock = INVALID_HANDLE_VALUE;
+    ::SetLastError(error);
+}
+
 template <class Char>
-BOOL MoveOverOnNT(const SReplacement& replacement) {
+BOOL MoveOverOnNT(SReplacement& replacement) {
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-    if (!CarryOver(aTarget, aTemporary)) return FALSE;
-    return SNames<Char>::MoveOver(aTemporary, aTarget);
+    if (!CarryOver(aTarget, aTemporary) || !SNames<Char>::MoveOver(aTemporary, aTarget)) return FALSE;
+    CloseLock(replacement);
+    RemoveCrashedTemporaries(aTarget);
+    ::SetLastError(NO_ERROR);
+    return TRUE;
 }
 
 // The backup's name: the temporary's, with ".bak" for ".tmp", so a crashed save's two files
@@ -291,6 +409,7 @@ BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
 BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
 
 BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
+    if (pReplacement != nullptr) CloseLock(*pReplacement);
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
@@ -301,6 +420,34 @@ BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
         LoadPath(pReplacement->aTemporary, aTemporary);
         return win32::api::Table().DeleteFileA(aTemporary);
     }
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+namespace {
+
+template <class Char>
+BOOL FreeSpaceBeside(const SReplacement& replacement, uint64_t* pFreeBytes) {
+    Char aDirectory[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    LoadPath(replacement.aTemporary, aDirectory);
+    const size_t nDirectory = NameOffset(aDirectory, SNames<Char>::Length(aDirectory));
+    aDirectory[nDirectory] = 0;
+    ULARGE_INTEGER available;
+    if (!SNames<Char>::FreeSpace(nDirectory == 0 ? nullptr : aDirectory, &available)) return FALSE;
+    *pFreeBytes = available.QuadPart;
+    return TRUE;
+}
+
+}  // namespace
+
+// Asked of the NT family only: the 9x family's first releases lack the call.
+BOOL DefaultGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes) {
+    if (pReplacement == nullptr || pFreeBytes == nullptr || pReplacement->nPlatformId != kPlatformNT) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    if (pReplacement->aTemporary[0] == kKindWide) return FreeSpaceBeside<WCHAR>(*pReplacement, pFreeBytes);
+    if (pReplacement->aTemporary[0] == kKindNarrow) return FreeSpaceBeside<char>(*pReplacement, pFreeBytes);
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }

@@ -117,8 +117,8 @@ TEST_F(PosixCCause, ReasonsTheLibraryGivesItselfReachErrno) {
     for (const SCase& c : {SCase{"ReadFile", platform::kErrorSharingViolation, false, EBUSY, "SL_IN_USE"},
                            SCase{"CreateFileW", platform::kErrorFileNotFound, false, ENOENT, "SL_NOT_FOUND"},
                            SCase{"FlushFileBuffers", platform::kErrorDiskFull, true, ENOSPC, "SL_NO_SPACE"},
-                           SCase{"BeginReplaceA", platform::kErrorAccessDenied, true, EACCES, "SL_ACCESS_DENIED"},
-                           SCase{"BeginReplaceA", platform::kErrorWriteFault, true, EIO, "SL_IO_ERROR"}}) {
+                           SCase{"BeginReplaceW", platform::kErrorAccessDenied, true, EACCES, "SL_ACCESS_DENIED"},
+                           SCase{"BeginReplaceW", platform::kErrorWriteFault, true, EIO, "SL_IO_ERROR"}}) {
         SCOPED_TRACE(std::string(c.m_pEntry) + " " + std::to_string(c.m_error));
         {
             hook::CFailNthByName failure(c.m_pEntry, 0, c.m_error);

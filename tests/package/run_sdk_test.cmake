@@ -33,6 +33,27 @@ if(NOT listed STREQUAL expected)
   message(FATAL_ERROR "${archive} holds:\n  ${files}")
 endif()
 
+# Nothing in the archive names a folder of the machine that built it.
+foreach(file bin/stringloader.dll bin/strtable.exe lib/libstringloader_containers.a lib/libstringloader.dll.a)
+  file(STRINGS ${WORK_DIR}/sdk/${file} paths REGEX "${SOURCE_DIR}|${BUILD_DIR}")
+  if(paths)
+    list(LENGTH paths count)
+    list(GET paths 0 first)
+    message(FATAL_ERROR "${file} holds ${count} build paths, such as: ${first}")
+  endif()
+endforeach()
+
+# The README's line as written, with the project's own toolchain file.
+run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/toolchain-host -G ${GENERATOR}
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/sdk)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/toolchain-host)
+file(COPY ${WORK_DIR}/sdk/bin/stringloader.dll DESTINATION ${WORK_DIR}/toolchain-host)
+run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/toolchain-host/host.exe ${WORK_DIR}/toolchain-table.dat)
+string(REPLACE "\r\n" "\n" run_output "${run_output}")
+if(NOT run_output STREQUAL "2 strings: ok\n")
+  message(FATAL_ERROR "the host built with the toolchain file said: ${run_output}")
+endif()
+
 # The host as a MinGW programmer builds it: the cross compiler, the unpacked folder as prefix,
 # the C++ runtime linked in.
 run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/host -G ${GENERATOR}

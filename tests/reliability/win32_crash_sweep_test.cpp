@@ -136,6 +136,14 @@ TEST(Win32CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
 
                     ASSERT_EQ(5u, save(kNext));
                     EXPECT_EQ(TableBytes(kNext, false), ReadWholeFile(scratch.File(name)));
+                    // The NT family's next save removes what the crash left; the 9x family's
+                    // files stay, since that family cannot tell them from a live save's.
+                    const std::vector<std::wstring> after = scratch.Entries();
+                    if (id == platform::kPlatformNT) {
+                        EXPECT_EQ(std::vector<std::wstring>{name}, after);
+                    } else {
+                        EXPECT_EQ(others.size() + 1, after.size());
+                    }
                 }
             }
         }

@@ -153,11 +153,18 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                 const std::vector<std::string> calls = SaveCalls(form);
                 EXPECT_EQ(TableBytes(kNew, form.m_bEncoded), ReadWholeFile(Path(form)));
                 unsigned nRuns = 0;
+                // The move that puts the new table in place.
+                size_t nMove = 0;
+                for (size_t k = 0; k < calls.size(); ++k) {
+                    if (calls[k].compare(0, 8, "MoveFile") == 0) nMove = k;
+                }
                 for (size_t k = 0; k < calls.size(); ++k) {
                     const unsigned n = OccurrenceOf(calls, k);
-                    // Failures a save outlives: the close of the target it only looked at, and,
-                    // on the 9x family, the deletion of the backup once the new file is in place.
+                    // Failures a save outlives: the close of the target it only looked at, and
+                    // every call once the new file is in place (the close of the NT family's
+                    // lock handle, its clean-up of crashed saves, the 9x family's deletion of the backup).
                     const bool bLookedAt = bExists && calls[k] == "CloseHandle" && n == 1;
+                    const bool bAfterMove = k > nMove;
                     const bool bBackup = id == platform::kPlatformWindows && bExists && k + 1 == calls.size();
                     // Only the temporary's name comes from these, and they cannot fail.
                     if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
@@ -175,7 +182,7 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                             EXPECT_LE(n, fault.Calls());  // a later call of it may follow: a close, a move back
                         }
                         ++nRuns;
-                        if (bLookedAt || bBackup) {
+                        if (bLookedAt || bAfterMove) {
                             EXPECT_EQ(5u, result);
                             EXPECT_EQ(TableBytes(kNew, form.m_bEncoded), ReadWholeFile(Path(form)));
                             EXPECT_EQ(bBackup ? 1u : 0u, Others(form).size());

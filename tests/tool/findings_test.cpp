@@ -299,7 +299,7 @@ TEST_F(FindingsTest, PipesAreInput) {
     EXPECT_EQ(loaded, (Table{u"x", u"y"}));
 }
 
-// 9: a save that fails says why: no space left, a file over the size limit, a name too long.
+// 9: a save that fails says why: no space left, a file over the size limit.
 TEST_F(FindingsTest, AFailedSaveSaysWhy) {
     Table many(20000, u"abcdefgh");
     const std::string source = Saved("many.txt", many);
@@ -314,8 +314,12 @@ TEST_F(FindingsTest, AFailedSaveSaysWhy) {
     const std::string tool = STRTABLE_PATH;
     const std::string mount = Path("small");
     mkdir(mount.c_str(), 0700);
+    // The library writes by the wide name, so a name within 511 characters is written too.
+    EXPECT_EQ(0, Run({tool, "convert", source, deep + "/t.dat"}).status);
+    Table converted;
+    EXPECT_TRUE(LoadWithLibrary(deep + "/t.dat", &converted));
+    EXPECT_EQ(many, converted);
     std::vector<Case> cases = {
-        {{tool, "convert", source, deep + "/t.dat"}, "the name is too long to write"},
         {{"sh", "-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" convert \"$1\" \"$2\"", tool, source, Path("big.dat")},
          "the file would be larger than this process may write"},
     };

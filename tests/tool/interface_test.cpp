@@ -118,7 +118,8 @@ TEST_F(ToolTest, DefaultDirectoryResolvesNamesAsTheLibraryDoes) {
     RunResult r = Tool({"check", "t.txt", "--dir", m_dir + "/sub"});
     EXPECT_EQ(r.out, "t.txt: plain table, 1 string\n");
     r = Tool({"--dir", m_dir, "check", "t.txt"});
-    EXPECT_EQ(r.out, "t.txt: error: not found (looked for " + m_dir + "/t.txt)\n");
+    // The path as composed: on POSIX the backslash stands for a slash, on Windows it stays.
+    EXPECT_EQ(r.out, "t.txt: error: not found (looked for " + m_dir + (ToolIsWindows() ? "\\" : "/") + "t.txt)\n");
     EXPECT_EQ(Tool({"--dir", m_dir, "convert", "sub\\t.txt", "t.dat"}).status, 0);
     Table loaded;
     EXPECT_TRUE(LoadWithLibrary(Path("t.dat"), &loaded));

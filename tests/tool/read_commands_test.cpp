@@ -38,12 +38,12 @@ TEST_F(ToolTest, ReadCommandsShowWhatTheLibrarySavedInBothForms) {
 // Standard input holds one table: a second - must not read as an empty file.
 TEST_F(ToolTest, StandardInputNamedTwiceIsSaidSo) {
     const std::string bytes = ReadBytes(Saved("greetings.txt", kGreetings));
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         {"diff", "-", "-"},
         {"check", "-", "-"},
         {"check", "--against", "-", "-"},
-        {"export", "-", "--format", "po", "--reference", "-"},
     };
+    if (!ToolIsWindows()) cases.push_back({"export", "-", "--format", "po", "--reference", "-"});
     for (const std::vector<std::string>& args : cases) {
         std::string joined;
         for (const std::string& a : args) joined += a + " ";

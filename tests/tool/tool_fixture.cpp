@@ -88,6 +88,11 @@ std::vector<std::string> ToolCommand() {
 
 }  // namespace
 
+bool ToolIsWindows() {
+    const char* pCommand = std::getenv("STRTABLE_UNDER_TEST");
+    return pCommand != nullptr && *pCommand != 0;
+}
+
 RunResult ToolTest::Tool(const std::vector<std::string>& args, const std::string& input) const {
     std::vector<std::string> argv = ToolCommand();
     argv.insert(argv.end(), args.begin(), args.end());

@@ -24,6 +24,10 @@ bool FileExists(const std::string& path);
 bool SaveWithLibrary(const std::string& path, const Table& strings);
 bool LoadWithLibrary(const std::string& path, Table* pStrings);
 
+// Whether the tool under test is the Windows build (STRTABLE_UNDER_TEST names it), which
+// offers no csv or po and shows a composed path with the library's backslash as written.
+bool ToolIsWindows();
+
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -232,11 +232,11 @@ TEST_F(FileTransfer, EachPlatformIdPicksItsVariantAndNameForm) {
         const char* m_pOpenForm;     // entry the read opened by
         const char* m_pReplaceForm;  // entry the write replaced by
     } cases[] = {
-        // The name forms cross between reading and writing on purpose: a change that makes
-        // them agree fails here.
+        // The 9x family crosses the name forms between reading and writing; the NT family
+        // hands over the wide name both ways, so every name that loads also saves.
         {"Win32s", 0, false, "Read95", "Write95", "A", "W"},
         {"9x family", 1, false, "Read95", "Write95", "A", "W"},
-        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "A"},
+        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W"},
         {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr},
         {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr},
     };
@@ -489,12 +489,16 @@ TEST_F(FileTransfer, FailedConversionOpensNothing) {
     CProbeLoader loader(W("names.txt").c_str());
     CDescriptor descriptor;
     EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&descriptor.m_info));
-    CDescriptor bytes("new");
-    EXPECT_FALSE(loader.WriteBufferToFileInWinNT(&bytes.m_info));
     EXPECT_TRUE(descriptor.Untouched());
     EXPECT_TRUE(recorder.m_opens.empty());
     EXPECT_TRUE(recorder.m_replaces.empty());
     EXPECT_EQ("contents", m_dir.Get("names.txt"));
+    // The NT family's write does not convert the name.
+    const unsigned nConversions = conversion.Calls();
+    CDescriptor bytes("new");
+    EXPECT_TRUE(loader.WriteBufferToFileInWinNT(&bytes.m_info));
+    EXPECT_EQ(nConversions, conversion.Calls());
+    EXPECT_EQ("new", m_dir.Get("names.txt"));
 }
 
 TEST_F(FileTransfer, DirectoryFlushIsBestEffort) {

@@ -68,11 +68,12 @@ TEST_F(PosixTransfer, NamesThatCouldTurnIntoOthersOpenNothing) {
             EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
         }
     }
-    // Every name reached the platform, in the form each variant uses, and was refused there.
+    // Every name reached the platform, in the form each variant uses, and was refused there:
+    // both families write by the wide name.
     EXPECT_EQ(4u, openW.Calls());
     EXPECT_EQ(4u, openA.Calls());
-    EXPECT_EQ(4u, replaceW.Calls());
-    EXPECT_EQ(4u, replaceA.Calls());
+    EXPECT_EQ(8u, replaceW.Calls());
+    EXPECT_EQ(0u, replaceA.Calls());
     for (const char* pDecoy : kDecoys) EXPECT_EQ("decoy", m_dir.Get(pDecoy));
     EXPECT_EQ(4u, m_dir.Entries().size());
 }
@@ -100,7 +101,7 @@ TEST_F(PosixTransfer, FilesOfFourGibibytesOrMoreAreRefusedUnread) {
     }
 }
 
-TEST_F(PosixTransfer, LongNonAsciiPathReadsByWideNameButNeedsANarrowOneToWrite) {
+TEST_F(PosixTransfer, LongNonAsciiPathNeedsTheWideNameOnly) {
     // Three folders of 80 units, three bytes each in UTF-8: far below 511 units, past 512 bytes.
     std::string relative;
     WString name;
@@ -122,11 +123,13 @@ TEST_F(PosixTransfer, LongNonAsciiPathReadsByWideNameButNeedsANarrowOneToWrite) 
     SMemoryBufferInfo info = {0, 0, nullptr};
     EXPECT_TRUE(loader.ReadBufferFromFileInWinNT(&info));
     delete[] info.pBuffer;
-    EXPECT_FALSE(loader.WriteBufferToFileInWinNT(&out));
-    EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
+    EXPECT_TRUE(loader.WriteBufferToFileInWinNT(&out));
+    EXPECT_EQ("new", m_dir.Get(relative));
+    m_dir.Put(relative, "far away");
 
     info = {0, 0, nullptr};
     EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&info));
+    EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
     EXPECT_EQ(nullptr, info.pBuffer);
     EXPECT_TRUE(loader.WriteBufferToFileInWin95(&out));
     EXPECT_EQ("new", m_dir.Get(relative));

@@ -50,23 +50,33 @@ TEST(Win32Loader, DriveLetterAndBackslashPaths) {
     EXPECT_TRUE(scratch.Entries(L"other").empty());
 }
 
-// The narrow path turns the unit into the code page's default character, which names no file:
-// the NT family's write and the 9x family's read fail, and nothing else is opened or created.
-TEST(Win32Loader, NameOutsideTheAnsiCodePageWorksOnlyByItsWideName) {
-    CScratchDirectory scratch;
-    DefaultDirectoryReset reset;
-    const std::wstring name = scratch.File(L"rune-\x16A0.txt");
-    const std::string original(kMarkAndX, sizeof(kMarkAndX) - 1);
-    ASSERT_TRUE(WriteWholeFile(name, original));
-
-    EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
-    EXPECT_FALSE(SaveStrings(name, {"new"}));
-    EXPECT_EQ(original, ReadWholeFile(name));
-    {
-        CReportedPlatform windows9x(platform::kPlatformWindows);
-        EXPECT_TRUE(LoadStrings(name).empty());
-        EXPECT_TRUE(SaveStrings(name, {"new"}));
+// Names the ANSI code page (1252 under Wine) cannot hold: the NT family saves them by their
+// wide name, as it loads them, in either form. The 9x family reads by the narrow name, in which
+// the unit becomes the code page's default character, so there only the write reaches the file.
+TEST(Win32Loader, NamesOutsideTheAnsiCodePageSaveAndLoadOnTheNtFamily) {
+    const std::wstring names[] = {L"rune-\x16A0.txt", L"\x0447\x0438\x0442\x0430\x0442\x044C.txt",
+                                  L"\x83DC\x5355.tbl"};
+    for (const std::wstring& leaf : names) {
+        SCOPED_TRACE(Narrow(leaf));
+        CScratchDirectory scratch;
+        DefaultDirectoryReset reset;
+        const std::wstring name = scratch.File(leaf);
+        const bool bPlain = leaf.back() == L't';
+        if (bPlain) {
+            // An existing table, loaded first.
+            ASSERT_TRUE(WriteWholeFile(name, std::string(kMarkAndX, sizeof(kMarkAndX) - 1)));
+            EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
+        }
+        platform::DWORD error = 0;
+        EXPECT_TRUE(SaveStrings(name, {"new", "table"}, &error));
+        EXPECT_EQ(platform::kErrorSuccess, error);
+        EXPECT_EQ((std::vector<WString>{W("new"), W("table")}), LoadStrings(name));
+        {
+            CReportedPlatform windows9x(platform::kPlatformWindows);
+            EXPECT_TRUE(LoadStrings(name).empty());
+            EXPECT_TRUE(SaveStrings(name, {"nine"}));
+        }
+        EXPECT_EQ(std::vector<WString>{W("nine")}, LoadStrings(name));
+        EXPECT_EQ(std::vector<std::wstring>{leaf}, scratch.Entries());
     }
-    EXPECT_EQ(std::vector<WString>{W("new")}, LoadStrings(name));
-    EXPECT_EQ(std::vector<std::wstring>{L"rune-\x16A0.txt"}, scratch.Entries());
 }

@@ -169,6 +169,7 @@ TEST_F(Windows9xFamily, LayerBesideTheApplicationServesTheWideCalls) {
     EXPECT_EQ(m_placedBesideApplication, ModulePath(layer::LoadedLayer()));
 
     platform::SReplacement replacement;
+    replacement.nPlatformId = platform::kPlatformWindows;  // as the 9x family's write sets it
     ASSERT_TRUE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
                                                platform::kFileAttributeNormal, &replacement));
     platform::DefaultCloseHandle(replacement.hFile);

@@ -86,7 +86,27 @@ void WarnOfSpreadsheets(const std::string& outputName, const Views& strings) {
 
 }  // namespace
 
-CLI::Validator FormatValidator() { return CLI::IsMember({"lines", "json", "csv", "po"}); }
+std::vector<std::string> Formats() {
+    std::vector<std::string> formats = {"lines", "json"};
+    if (CsvBuilt()) formats.push_back("csv");
+    if (PoBuilt()) formats.push_back("po");
+    return formats;
+}
+
+std::string FormatWords(const std::string& first, bool names) {
+    std::vector<std::string> words;
+    if (!first.empty()) words.push_back(first);
+    for (const std::string& format : Formats()) {
+        if (format == "lines") continue;
+        if (!names) words.push_back(format);
+        else words.push_back(format == "json" ? "JSON" : format == "csv" ? "CSV" : "a PO file");
+    }
+    std::string out = words.empty() ? std::string() : words[0];
+    for (size_t i = 1; i < words.size(); ++i) out += (i + 1 == words.size() ? " or " : ", ") + words[i];
+    return out;
+}
+
+CLI::Validator FormatValidator() { return CLI::IsMember(Formats()); }
 
 bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
                  const Views* pReference, const std::string& referenceFile, bool excel,

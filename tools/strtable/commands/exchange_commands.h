@@ -13,7 +13,13 @@
 
 namespace strtable {
 
-// --format's check: lines, json, csv or po.
+// The formats this strtable reads and writes: lines, json, and csv and po where it was built
+// with them.
+std::vector<std::string> Formats();
+// Them in words after the first, "lines (the default), json, csv or po"; others the formats'
+// own names in capitals ("JSON, CSV or a PO file").
+std::string FormatWords(const std::string& first, bool names = false);
+// --format's check: one of Formats().
 CLI::Validator FormatValidator();
 
 // What export writes of file's strings in json, csv or po; false after reporting why it cannot

@@ -4,6 +4,8 @@
 
 #include "commands/commands.h"
 #include "commands/exchange_commands.h"
+#include "exchange/csv_format.h"
+#include "exchange/po_format.h"
 #include "report/output.h"
 #include "report/report.h"
 #include "table/table_io.h"
@@ -84,24 +86,36 @@ int RunExport(const ExportOptions& options) {
 void AddExportCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<ExportOptions>();
     CLI::App* exported =
-        app.add_subcommand("export", "Print the strings one a line, nothing else, or as JSON, CSV or a PO file");
+        app.add_subcommand("export", "Print the strings one a line, nothing else, or as " + FormatWords("", true));
     exported->add_option("FILE", options->file, "String table file (-: standard input)")->required();
-    exported->add_option("--format", options->format, "lines (the default), json, csv or po")
+    exported->add_option("--format", options->format, FormatWords("lines (the default)"))
         ->check(FormatValidator())
         ->type_name("FORMAT");
-    exported->add_option("--reference", options->reference,
-                         "csv, po: the table in the source language (po: each entry's msgid)")
-        ->type_name("REF");
+    if (CsvBuilt() || PoBuilt()) {
+        exported->add_option("--reference", options->reference,
+                             std::string(CsvBuilt() && PoBuilt() ? "csv, po" : CsvBuilt() ? "csv" : "po") +
+                                 ": the table in the source language" + (PoBuilt() ? " (po: each entry's msgid)" : ""))
+            ->type_name("REF");
+    }
     exported->add_option("-o,--output", options->output, "Write OUT instead of standard output (-: standard output)")
         ->type_name("OUT");
-    exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
-    SetFooter(exported, "json: the array list --json prints. csv: index,string (and reference) a record, RFC 4180,\n"
-                        "with a warning for each string a spreadsheet would change (see the README for keeping them\n"
-                        "text). po: one entry a string, msgctxt and the #: location its index, msgid the reference's\n"
-                        "string (or the table's), msgstr the table's where it differs. With --reference both run to\n"
-                        "the longer table. csv and po hold only UTF-8: a lone surrogate is refused there.\n"
-                        "-o writes OUT as a table save writes a table: a temporary file beside it, then one\n"
-                        "rename, so a failure leaves OUT as it was.\n"
+    if (CsvBuilt())
+        exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
+    std::string footer = "json: the array list --json prints.";
+    if (CsvBuilt())
+        footer += " csv: index,string (and reference) a record, RFC 4180, with a\n"
+                  "warning for each string a spreadsheet would change (see the README for keeping them text).";
+    footer += "\n";
+    if (PoBuilt())
+        footer += "po: one entry a string, msgctxt and the #: location its index, msgid the reference's\n"
+                  "string (or the table's), msgstr the table's where it differs.\n";
+    if (CsvBuilt() || PoBuilt())
+        footer += "With --reference the records run to the longer table. " +
+                  std::string(CsvBuilt() && PoBuilt() ? "csv and po hold" : CsvBuilt() ? "csv holds" : "po holds") +
+                  " only UTF-8:\na lone surrogate is refused there.\n";
+    footer += "-o writes OUT as a table save writes a table: a temporary file beside it, then one\n"
+              "rename, so a failure leaves OUT as it was.\n";
+    SetFooter(exported, footer +
                         "Fails on a file that is not a table. For git diffs, where every file must show, use\n"
                         "textconv (the patterns take the extension in any case):\n"
                         "  git config diff.strtable.textconv \"strtable textconv\"\n"

@@ -10,7 +10,9 @@
 
 #include "commands/commands.h"
 #include "commands/exchange_commands.h"
+#include "exchange/csv_format.h"
 #include "exchange/exchange.h"
+#include "exchange/po_format.h"
 #include "report/report.h"
 #include "table/file_bytes.h"
 #include "table/table_form.h"
@@ -195,24 +197,26 @@ int RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app, Commands& commands) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* import =
-        app.add_subcommand("import", "Save UTF-8 lines, JSON, CSV or a PO file (from INPUT or standard input) as FILE");
+        app.add_subcommand("import", FormatWords("Save UTF-8 lines", true) + " (from INPUT or standard input) as FILE");
     import->add_option("FILE", options->file, "String table file to write")->required();
     import->add_option("INPUT", options->input, "The strings (default or -: standard input)");
-    import->add_option("--format", options->format, "lines (the default: one string a line), json, csv or po")
+    import->add_option("--format", options->format, FormatWords("lines (the default: one string a line)"))
         ->check(FormatValidator())
         ->type_name("FORMAT");
-    import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
-                     "po: refuse fuzzy entries instead of taking them and naming each");
+    if (PoBuilt())
+        import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
+                         "po: refuse fuzzy entries instead of taking them and naming each");
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
+    std::string formats = "json: an array of strings";
+    if (CsvBuilt()) formats += "; csv: a header row naming the index and string\ncolumns once each";
+    if (PoBuilt()) formats += "; po: msgstr (or msgid where it is empty) at the index of msgctxt, or of\nthe #: location";
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"
-                   "skipped; UTF-16 input, and UTF-8 whose byte order mark was encoded twice, are refused as such.\n"
-                   "json: an array of strings; csv: a header row naming the index and string columns once each;\n"
-                   "po: msgstr (or msgid where it is empty) at the index of msgctxt, or of the #: location.\n"
-                   "Their problems are named by line, and nothing is written.");
+                   "skipped; UTF-16 input, and UTF-8 whose byte order mark was encoded twice, are refused as such.\n" +
+                   formats + ". Their problems are named by line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }
 

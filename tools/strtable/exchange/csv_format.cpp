@@ -221,4 +221,6 @@ bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {
     return reading.indexed.Finish(pStrings, pProblems);
 }
 
+bool CsvBuilt() { return true; }
+
 }  // namespace strtable

@@ -8,6 +8,10 @@
 
 namespace strtable {
 
+// Whether this strtable was built with CSV (a Windows build is not: Debian has no mingw-w64 build
+// of its library).
+bool CsvBuilt();
+
 // A record for each of the table's strings, with the reference's string at the same index as a
 // third column when pReference is given (empty where it holds none); records run to the longer
 // of the two, the string empty where the table holds none. byteOrderMark starts the file with

@@ -19,4 +19,6 @@ bool ReadCsv(const std::string&, Strings*, Problems* pProblems) {
     return false;
 }
 
+bool CsvBuilt() { return false; }
+
 }  // namespace strtable

@@ -508,4 +508,6 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
     return taking.indexed.Finish(pStrings, pProblems);
 }
 
+bool PoBuilt() { return true; }
+
 }  // namespace strtable

@@ -10,6 +10,10 @@
 
 namespace strtable {
 
+// Whether this strtable was built with PO (a Windows build is not: Debian has no mingw-w64 build
+// of its library).
+bool PoBuilt();
+
 // The msgid of each entry is the reference's string at its index, or the table's own where there
 // is no reference or it holds no string there; entries run to the longer of the two. tableName
 // goes into the header. False, writing nothing, when a string holds what UTF-8 cannot.

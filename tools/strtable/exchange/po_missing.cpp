@@ -26,4 +26,6 @@ bool ReadPoFile(const std::string&, bool, Strings*, Problems* pProblems, Problem
 
 void UseScratchFiles(ScratchMaker, ScratchRemover) {}
 
+bool PoBuilt() { return false; }
+
 }  // namespace strtable

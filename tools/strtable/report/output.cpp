@@ -7,7 +7,15 @@
 
 namespace strtable {
 
-void Print(const std::string& utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
+namespace {
+
+bool g_failed = false;  // a console write failed, which the stream does not remember
+
+}  // namespace
+
+void Print(const std::string& utf8) {
+    if (!WriteText(stdout, utf8.data(), utf8.size())) g_failed = true;
+}
 
 void Print(std::string* pUtf8) {
     Print(*pUtf8);
@@ -28,7 +36,7 @@ void PrintExact(const std::string& file, size_t index, UnitsView text) {
 }
 
 bool FinishOutput() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !g_failed) return true;
     const std::string cause = LastErrorCause();
     ReportError("standard output", cause.empty() ? "could not be written" : cause);
     return false;

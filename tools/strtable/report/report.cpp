@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "system/system.h"
+
 namespace strtable {
 
 void ReportError(const std::string& subject, const std::string& reason) {
-    std::fprintf(stderr, "strtable: %s: %s\n", subject.c_str(), reason.c_str());
+    const std::string line = "strtable: " + subject + ": " + reason + "\n";
+    WriteText(stderr, line.data(), line.size());
 }
 
 }  // namespace strtable

@@ -10,6 +10,19 @@ namespace strtable {
 // before a line feed and no byte taken for the end of the input; a console shows UTF-8 until
 // the tool exits.
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv);
+
+// The two console calls WriteText makes, with kernel32's types (a HANDLE is a void*, a DWORD an
+// unsigned long); tests put their own in.
+struct ConsoleCalls {
+    int (*getConsoleMode)(void* hStream, unsigned long* pMode);
+    int (*writeConsoleW)(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten);
+};
+ConsoleCalls& TheConsoleCalls();
+
+// What the console control handler does with an event (CTRL_C_EVENT, ...): removes the
+// registered temporary files and returns 0, so that the system ends the process; while a save
+// is held, remembers the event and returns 1.
+int HandleConsoleEvent(unsigned long event);
 #else
 inline void UseUtf8CommandLineAndStreams(int*, char***) {}
 #endif

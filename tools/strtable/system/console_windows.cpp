@@ -1,5 +1,7 @@
 #include "system/console.h"
 
+#include "system/system.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -27,7 +29,61 @@ std::string Utf8(const wchar_t* pWide) {
     return text;
 }
 
+int SystemGetConsoleMode(void* hStream, unsigned long* pMode) { return ::GetConsoleMode(hStream, pMode); }
+int SystemWriteConsoleW(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten) {
+    return ::WriteConsoleW(hStream, pText, units, pWritten, nullptr);
+}
+
+// The bytes at the end of a piece that begin a character the next piece ends, per stream.
+std::string g_carried[2];
+
+// How many bytes at the end of text start a UTF-8 sequence that is not complete there.
+size_t IncompleteTail(const std::string& text) {
+    size_t back = 0;
+    while (back < text.size() && back < 3 && (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
+        ++back;
+    if (back == text.size()) return 0;
+    const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - back]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > back + 1 ? back + 1 : 0;
+}
+
 }  // namespace
+
+ConsoleCalls& TheConsoleCalls() {
+    static ConsoleCalls s_calls = {SystemGetConsoleMode, SystemWriteConsoleW};
+    return s_calls;
+}
+
+bool WriteText(std::FILE* stream, const char* pData, size_t size) {
+    const int fd = _fileno(stream);
+    void* hStream = fd >= 0 ? reinterpret_cast<void*>(_get_osfhandle(fd)) : nullptr;
+    unsigned long mode = 0;
+    if (hStream == nullptr || hStream == INVALID_HANDLE_VALUE || !TheConsoleCalls().getConsoleMode(hStream, &mode))
+        return std::fwrite(pData, 1, size, stream) == size;
+    std::fflush(stream);  // what went before through the stream's buffer goes first
+    std::string& carried = g_carried[stream == stderr ? 1 : 0];
+    std::string text = carried + std::string(pData, size);
+    const size_t tail = IncompleteTail(text);
+    carried.assign(text, text.size() - tail, tail);
+    text.resize(text.size() - tail);
+    if (text.empty()) return true;
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (units <= 0) return false;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    // A console takes a limited amount at once on old systems.
+    constexpr size_t kPieceUnits = 8192;
+    for (size_t done = 0; done < wide.size();) {
+        unsigned long piece = static_cast<unsigned long>(wide.size() - done < kPieceUnits ? wide.size() - done : kPieceUnits);
+        // Never half a surrogate pair.
+        if (done + piece < wide.size() && wide[done + piece - 1] >= 0xD800 && wide[done + piece - 1] <= 0xDBFF) --piece;
+        unsigned long written = 0;
+        if (!TheConsoleCalls().writeConsoleW(hStream, wide.data() + done, piece, &written) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
 
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv) {
     _setmode(_fileno(stdin), _O_BINARY);

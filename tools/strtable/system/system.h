@@ -68,6 +68,20 @@ void ReturnFreeHeap();
 
 // Whether this process may write the file or directory at path.
 bool MayWrite(const std::string& path);
+// Why it may not write the existing file at path: "permission denied", with "(read-only)" where
+// the system marks the file so.
+std::string NoWriteReason(const std::string& path);
+// "another program has the file open" when another process holds the file at path in a way that
+// keeps it from being read or replaced; empty otherwise (and always on POSIX, whose locks are
+// advisory). Keeps errno.
+std::string InUseReason(const std::string& path);
+// Why every load and save fails when the library cannot tell the system's version (on the
+// Windows 9x family: no Unicode layer); empty while it can.
+std::string MissingSystemSupportReason();
+
+// A composed path in the form this system's calls take and its messages show: a backslash is
+// a directory separator on both, mapped to a slash on POSIX and kept as written on Windows.
+std::string SystemPath(std::string path);
 // Why a save refuses the symbolic link or the file at path (another user's, in a shared sticky
 // directory, as the kernel's fs.protected_symlinks and fs.protected_regular rules have it);
 // empty when it is none such.
@@ -84,6 +98,10 @@ void RemoveTemporaryFile(const std::string& path);
 // A new file at path, open for writing in binary; null when anything is there already, a
 // symbolic link included.
 std::FILE* CreateNewFile(const std::string& path);
+// Writes UTF-8 text to standard output or standard error; false when it could not. A Windows
+// console is given the text as UTF-16 (WriteConsoleW), which shows every character whatever its
+// code page; a pipe, a file and every POSIX stream get the bytes.
+bool WriteText(std::FILE* stream, const char* pData, size_t size);
 
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.

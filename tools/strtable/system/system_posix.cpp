@@ -1,5 +1,7 @@
 #include "system/system.h"
 
+#include "table_format.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +20,19 @@
 #include "sticky_rule.h"
 
 namespace strtable {
+
+std::string NoWriteReason(const std::string&) { return "permission denied"; }
+std::string InUseReason(const std::string&) { return std::string(); }
+std::string MissingSystemSupportReason() { return std::string(); }
+
+bool WriteText(std::FILE* stream, const char* pData, size_t size) {
+    return std::fwrite(pData, 1, size, stream) == size;
+}
+
+std::string SystemPath(std::string path) {
+    for (char& c : path) c = stringloader::format::MapSeparator(c);
+    return path;
+}
 
 namespace {
 

@@ -1,6 +1,11 @@
 #include "system/system.h"
 
+#include "system/console.h"
+
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
@@ -8,16 +13,20 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "StringLoader.h"
+
 namespace strtable {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
-    return wide;
-}
+// Fixed storage: the console's handler thread may not allocate.
+constexpr size_t kMaxTemporaries = 4;
+constexpr size_t kMaxPathUnits = 4096;
+struct Temporary {
+    volatile LONG used;
+    wchar_t path[kMaxPathUnits];
+};
+Temporary g_temporaries[kMaxTemporaries];
 
 // A console interrupt arrives on a thread of its own; while a save is held it is ignored and
 // remembered, then acted on.
@@ -27,21 +36,53 @@ volatile LONG g_pending = 0;
 // What an interrupt says before the process ends.
 std::string g_saying;
 
+// Files were registered after their directories, so they go first.
+void RemoveTemporaries() {
+    for (size_t i = kMaxTemporaries; i-- > 0;) {
+        if (g_temporaries[i].used && !DeleteFileW(g_temporaries[i].path)) RemoveDirectoryW(g_temporaries[i].path);
+    }
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD) {
     if (g_held > 0) {
         g_pending = 1;
         return TRUE;
     }
-    return FALSE;
+    RemoveTemporaries();
+    return FALSE;  // the system's own handler ends the process
+}
+
+std::wstring Wide(const std::string& utf8) {
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], units);
+    return wide;
 }
 
 }  // namespace
 
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-// Temporary files on Windows are opened by the library alone; nothing is left to remove.
-void RegisterTemporary(const std::string&) {}
-void ForgetTemporary(const std::string&) {}
+int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
+
+void RegisterTemporary(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (wide.size() >= kMaxPathUnits) return;
+    HeldSignals held;
+    for (Temporary& t : g_temporaries) {
+        if (t.used) continue;
+        std::memcpy(t.path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        t.used = 1;
+        return;
+    }
+}
+
+void ForgetTemporary(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    HeldSignals held;
+    for (Temporary& t : g_temporaries)
+        if (t.used && wide == t.path) t.used = 0;
+}
 
 void SayOnSignal(const std::string& line) { g_saying = line; }
 
@@ -49,6 +90,7 @@ HeldSignals::HeldSignals() { InterlockedIncrement(&g_held); }
 
 HeldSignals::~HeldSignals() {
     if (InterlockedDecrement(&g_held) != 0 || !g_pending) return;
+    RemoveTemporaries();
     std::fputs(g_saying.c_str(), stderr);
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -87,7 +129,8 @@ std::string LastErrorCause() {
         case ERROR_WRITE_PROTECT: return "the device is write-protected";
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY: return "out of memory";
-        case ERROR_SHARING_VIOLATION: return "another program has the file open";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "another program has the file open";
         default: return std::string();
     }
 }
@@ -123,6 +166,7 @@ bool MakePrivateDirectory(const std::string& base, std::string* pPath) {
         const std::string path = base + (base.empty() || base.back() == '\\' || base.back() == '/' ? "" : "\\") + name;
         if (CreateDirectoryW(Wide(path).c_str(), nullptr)) {
             *pPath = path;
+            RegisterTemporary(path);
             return true;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
@@ -139,10 +183,14 @@ bool MakeTemporaryFile(std::string* pPath) {
     if (units > 0) WideCharToMultiByte(CP_UTF8, 0, name, -1, &utf8[0], units, nullptr, nullptr);
     if (!utf8.empty()) utf8.pop_back();  // the terminating zero
     *pPath = utf8;
+    RegisterTemporary(utf8);
     return true;
 }
 
-void RemoveTemporaryFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+void RemoveTemporaryFile(const std::string& path) {
+    DeleteFileW(Wide(path).c_str());
+    ForgetTemporary(path);
+}
 
 std::FILE* CreateNewFile(const std::string& path) {
     const int fd = _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -151,6 +199,35 @@ std::FILE* CreateNewFile(const std::string& path) {
     if (pFile == nullptr) _close(fd);
     return pFile;
 }
+
+std::string NoWriteReason(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return "permission denied (read-only)";
+    return "permission denied";
+}
+
+// A replace needs the file's deletion, so an open without deletion sharing blocks it as surely
+// as one without read sharing blocks a read: the probe asks for that and shares everything.
+std::string InUseReason(const std::string& path) {
+    const int savedErrno = errno;
+    HANDLE hFile = CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = hFile == INVALID_HANDLE_VALUE ? GetLastError() : NO_ERROR;
+    if (hFile != INVALID_HANDLE_VALUE) CloseHandle(hFile);
+    errno = savedErrno;
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return "another program has the file open";
+    return std::string();
+}
+
+std::string MissingSystemSupportReason() {
+    if (CStringLoader::GetOSFlatformID() != 0xFFFFFFFFu) return std::string();
+    return "the library cannot ask the Windows version: on Windows 95, 98 and Me it needs the Microsoft "
+           "Layer for Unicode (unicows.dll) beside the program or in the system folder";
+}
+
+std::string SystemPath(std::string path) { return path; }
 
 // A save replaces a link on Windows rather than following it.
 std::string RefusedInSharedDirectory(const std::string&) { return ""; }

@@ -34,10 +34,13 @@ bool ReadAll(std::FILE* in, Bytes* pBytes, std::string* pReason, uint64_t limit)
     }
 }
 
+// A backslash is left in a path on Windows alone, where it separates as the slash does. The
+// parent of a file at a drive's root is that root, "C:\", not "C:" (the drive's current folder).
 std::string ParentOf(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of('/');
+    const std::string::size_type slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == 0) return path.substr(0, 1);
+    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
     return path.substr(0, slash);
 }
 
@@ -75,7 +78,8 @@ bool ReadFileBytes(const std::string& path, Bytes* pBytes, std::string* pReason,
     }
     std::FILE* in = OpenFile(path, "rb");
     if (in == nullptr) {
-        *pReason = ErrnoReason(errno);
+        *pReason = InUseReason(path);
+        if (pReason->empty()) *pReason = ErrnoReason(errno);
         return false;
     }
     std::error_code sizeError;
@@ -157,7 +161,9 @@ std::string WriteFailureReason(const std::string& path) {
     if (!error) {
         if (fs::is_directory(status)) return "is a directory";
         if (!fs::is_regular_file(status)) return "not a regular file";
-        if (!MayWrite(path)) return "permission denied";
+        if (!MayWrite(path)) return NoWriteReason(path);
+        const std::string inUse = InUseReason(path);
+        if (!inUse.empty()) return inUse;
     }
     if (!MayWrite(parent)) return "permission denied (the directory " + parent + ")";
     return kCouldNotBeWritten;

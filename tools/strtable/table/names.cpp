@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "system/system.h"
 #include "table_format.h"
 
 namespace strtable {
 
 namespace {
 using stringloader::format::kMaxPathUnits;
-// A write hands over the composed path in UTF-8 in as many bytes, its terminator included.
-constexpr size_t kMaxWrittenBytes = stringloader::format::kNarrowPathBytes - 1;
 
 // Composed as the library composes it, whatever its length.
 Units ComposedPath(const Units& name) {
@@ -29,11 +28,7 @@ bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason) {
     return false;
 }
 
-std::string NativePath(const Units& name) {
-    std::string path = UnitsToUtf8(ComposedPath(name));
-    std::transform(path.begin(), path.end(), path.begin(), stringloader::format::MapSeparator<char>);
-    return path;
-}
+std::string NativePath(const Units& name) { return SystemPath(UnitsToUtf8(ComposedPath(name))); }
 
 std::string NameProblem(const Units& name) {
     if (name.empty()) return "the file name is empty";
@@ -44,11 +39,5 @@ std::string NameProblem(const Units& name) {
     return std::string();
 }
 
-std::string WriteNameProblem(const Units& name) {
-    const size_t bytes = UnitsToUtf8(ComposedPath(name)).size();
-    if (bytes <= kMaxWrittenBytes) return std::string();
-    return "the name is too long to write: the path takes " + std::to_string(bytes) +
-           " bytes of UTF-8, and the library writes names of at most " + std::to_string(kMaxWrittenBytes);
-}
 
 }  // namespace strtable

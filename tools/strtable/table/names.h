@@ -12,14 +12,11 @@ namespace strtable {
 bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason);
 
 // The path the library opens for this name: the default directory, a backslash and the name
-// unless the name is a drive-letter path, every backslash then a directory separator.
+// unless the name is a drive-letter path, in the system's own form (SystemPath).
 std::string NativePath(const Units& name);
 
 // Names the library refuses before opening anything; the reason, or empty.
 std::string NameProblem(const Units& name);
-// Names the library can read but not write: the name a write hands over is UTF-8 of a bounded
-// length. The reason, or empty.
-std::string WriteNameProblem(const Units& name);
 
 }  // namespace strtable
 

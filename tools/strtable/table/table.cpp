@@ -119,6 +119,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         ReturnFreeHeap();
         return true;
     }
+    *pReason = MissingSystemSupportReason();
+    if (!pReason->empty()) return false;
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
     *pReason = diagnosis.problem;
     if (diagnosis.unreadable && !m_pSpool && m_path != name) *pReason += " (looked for " + m_path + ")";
@@ -234,12 +236,6 @@ bool Table::Save(std::string* pReason) {
         *pReason = "not a regular file: a table read from a pipe or device is not written back";
         return false;
     }
-    Units units;
-    Utf8ToUnits(m_pSpool ? m_path : m_name, &units);
-    if (!m_pSpool) {
-        *pReason = WriteNameProblem(units);
-        if (!pReason->empty()) return false;
-    }
     // A save that follows no load of its own (import, convert) still waits for an edit.
     std::unique_ptr<TableLock> pLock;
     if (!m_pSpool && !m_pLock) pLock.reset(new TableLock(m_path));
@@ -257,7 +253,8 @@ bool Table::Save(std::string* pReason) {
         if (saved == kParam && !m_pSpool)
             SayOnSignal("strtable: " + m_name + ": the table was saved before the interrupt\n");
         if (saved != kParam) {
-            *pReason = LastErrorCause();
+            *pReason = MissingSystemSupportReason();
+            if (pReason->empty()) *pReason = LastErrorCause();
             const std::string words = LastErrorWords();
             if (pReason->empty()) *pReason = WriteFailureReason(m_path);
             if (*pReason == kCouldNotBeWritten && !words.empty()) *pReason += ": " + words;
