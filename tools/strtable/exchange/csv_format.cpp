@@ -14,10 +14,20 @@ namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A comma, quote or line break anywhere, or a space at either end (which a reader may trim).
+bool NeedsQuotes(const std::string& field) {
+    if (field.empty()) return false;
+    if (IsBlank(field.front()) || IsBlank(field.back())) return true;
+    for (const char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
 // Quoted only where the field needs it, as RFC 4180 asks; libcsv doubles the quotes.
 void AppendField(const std::string& field, std::string* pOut) {
-    if (field.find_first_of(",\"\r\n") == std::string::npos && field.find_first_of(" \t") != 0 &&
-        (field.empty() || field.find_last_of(" \t") != field.size() - 1)) {
+    if (!NeedsQuotes(field)) {
         *pOut += field;
         return;
     }
