@@ -6,6 +6,7 @@
 
 #include <csv.h>
 
+#include "text/utf.h"
 #include "text/words.h"
 
 namespace strtable {
@@ -14,23 +15,25 @@ namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(SLWCHAR c) { return c == ' ' || c == '\t'; }
 
 // A comma, quote or line break anywhere, or a space at either end (which a reader may trim).
-bool NeedsQuotes(const std::string& field) {
+bool NeedsQuotes(UnitsView field) {
     if (field.empty()) return false;
     if (IsBlank(field.front()) || IsBlank(field.back())) return true;
-    for (const char c : field)
+    for (const SLWCHAR c : field)
         if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
     return false;
 }
 
-// Quoted only where the field needs it, as RFC 4180 asks; libcsv doubles the quotes.
-void AppendField(const std::string& field, std::string* pOut) {
-    if (!NeedsQuotes(field)) {
-        *pOut += field;
+// Quoted only where the field needs it, as RFC 4180 asks; libcsv doubles the quotes. The text
+// holds no lone surrogate.
+void AppendField(UnitsView text, std::string* pOut) {
+    if (!NeedsQuotes(text)) {
+        AppendUtf8(text, pOut);
         return;
     }
+    const std::string field = UnitsToUtf8(text);
     const size_t size = csv_write(nullptr, 0, field.data(), field.size());
     std::string quoted(size, '\0');
     csv_write(&quoted[0], quoted.size(), field.data(), field.size());
@@ -177,6 +180,13 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     return parsed && !pReading->refused;
 }
 
+// Only text with a surrogate needs ExchangeUtf8's closer look for a lone one.
+bool MayHoldSurrogates(UnitsView text) {
+    for (const SLWCHAR unit : text)
+        if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+    return false;
+}
+
 // Room for the whole file as most tables make it (UTF-8 of up to three bytes a unit), so that
 // the text is not copied as it grows; the pages not written are never touched.
 size_t OutputEstimate(const Views& strings, const Views* pReference) {
@@ -197,19 +207,22 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
     // Rows run to the longer of the two, as a PO file's entries do; a string the table lacks is empty.
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
     for (size_t i = 0; i < count; ++i) {
-        std::string text, reference, reason;
-        if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
+        const UnitsView text = i < strings.size() ? strings[i] : UnitsView();
+        const UnitsView reference = pReference != nullptr && i < pReference->size() ? (*pReference)[i] : UnitsView();
+        std::string utf8, reason;
+        if (MayHoldSurrogates(text) && !ExchangeUtf8(text, &utf8, &reason)) {
             pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
             continue;
         }
-        if (pReference != nullptr && i < pReference->size() && !ExchangeUtf8((*pReference)[i], &reference, &reason)) {
+        if (MayHoldSurrogates(reference) && !ExchangeUtf8(reference, &utf8, &reason)) {
             pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
             continue;
         }
-        out += std::to_string(i) + ",";
+        out += std::to_string(i);
+        out += ',';
         AppendField(text, &out);
         if (pReference != nullptr) {
-            out += ",";
+            out += ',';
             AppendField(reference, &out);
         }
         out += "\r\n";
