@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "c_cause_test.h"
 #include "c_support.h"
 #include "platform/host_error.h"
 #include "posix_call_hook.h"
@@ -38,36 +39,12 @@ TEST(PosixCResult, ErrnoValuesNameTheirResults) {
     }
 }
 
-class PosixCCause : public ::testing::Test {
+class PosixCCause : public CCauseTest {
 protected:
-    void SetUp() override {
-        m_directory.Put("t.txt", TableBytes({W("old")}, false));
-        m_name = m_directory.Name("t.txt");
-    }
-    // Loads or saves through the C++ class and gives errno after the failure (-1 on success).
+    // errno after a failure through the C++ class (-1 on success).
     int ClassErrno(bool bSave) {
-        CLoaderHandle loader(m_name);
-        errno = 0;
-        if (bSave) {
-            std::unique_ptr<CStringList> pList(MakeList({W("new")}));
-            loader->SetStringList(pList.get());
-            return loader->Save(1) == 0 ? errno : -1;
-        }
-        return loader->Load(1) == 0 ? errno : -1;
+        return ClassFails(bSave, [] { errno = 0; }) ? errno : -1;
     }
-    // The same through the C interface.
-    int CResult(bool bSave) {
-        CTable table;
-        const SlString name = Sl(m_name);
-        if (!bSave) return sl_open(name.c_str(), &table);
-        EXPECT_EQ(sl_create(name.c_str(), &table), SL_OK);
-        EXPECT_EQ(Replace(table.Get(), {Sl(u"new")}), SL_OK);
-        return sl_save(table.Get());
-    }
-
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_directory;
-    WString m_name;
 };
 
 TEST_F(PosixCCause, InjectedSystemCallErrorsAreTheCauseOfTheFailure) {

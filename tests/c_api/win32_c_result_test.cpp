@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "c_cause_test.h"
 #include "c_support.h"
 #include "platform/host_error.h"
 #include "table_support.h"
@@ -36,36 +37,12 @@ TEST(Win32CResult, SystemErrorsNameTheirResults) {
     }
 }
 
-class Win32CCause : public ::testing::Test {
+class Win32CCause : public CCauseTest {
 protected:
-    void SetUp() override {
-        m_directory.Put("t.txt", TableBytes({W("old")}, false));
-        m_name = m_directory.Name("t.txt");
-    }
-    // Loads or saves through the C++ class and gives the last error after the failure (-1 on
-    // success).
+    // The last error after a failure through the C++ class (-1 on success).
     long long ClassError(bool bSave) {
-        CLoaderHandle loader(m_name);
-        ::SetLastError(ERROR_SUCCESS);
-        if (bSave) {
-            std::unique_ptr<CStringList> pList(MakeList({W("new")}));
-            loader->SetStringList(pList.get());
-            return loader->Save(1) == 0 ? static_cast<long long>(::GetLastError()) : -1;
-        }
-        return loader->Load(1) == 0 ? static_cast<long long>(::GetLastError()) : -1;
+        return ClassFails(bSave, [] { ::SetLastError(ERROR_SUCCESS); }) ? static_cast<long long>(::GetLastError()) : -1;
     }
-    int CResult(bool bSave) {
-        CTable table;
-        const SlString name = Sl(m_name);
-        if (!bSave) return sl_open(name.c_str(), &table);
-        EXPECT_EQ(sl_create(name.c_str(), &table), SL_OK);
-        EXPECT_EQ(Replace(table.Get(), {Sl(u"new")}), SL_OK);
-        return sl_save(table.Get());
-    }
-
-    DefaultDirectoryReset m_reset;
-    CTempDirectory m_directory;
-    WString m_name;
 };
 
 TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
