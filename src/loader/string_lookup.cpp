@@ -149,17 +149,20 @@ public:
     }
 
     // The next shortest, for a host turning between lists: another list's index was read last,
-    // and this one's, in its home slot, serves. The current index stays; the one read is marked
-    // used (a store only the first time in each period between builds). An index elsewhere in
-    // the table is found out of line.
+    // and this one's, in its home slot or the next, serves. The current index stays; the one
+    // read is marked used (a store only the first time in each period between builds). An index
+    // elsewhere in the table is found out of line.
     [[gnu::always_inline]] const SIndex* HomeIndex(const SThreadRecord& record, const CStringList* pList,
                                                    uint32_t index) {
-        SIndex& held = m_aSlots[HomeOf(pList)];
-        if (held.m_pList != pList || index >= held.m_nReach || !list_generation::Unchanged(record.m_nChecked)) {
+        const size_t nHome = HomeOf(pList);
+        SIndex* pHeld = &m_aSlots[nHome];
+        // Or the slot after it, where a list whose home was taken mostly lands.
+        if (pHeld->m_pList != pList) pHeld = &m_aSlots[(nHome + 1) & (kSlots - 1)];
+        if (pHeld->m_pList != pList || index >= pHeld->m_nReach || !list_generation::Unchanged(record.m_nChecked)) {
             return nullptr;
         }
-        if (held.m_nLastUse != m_nClock) held.m_nLastUse = m_nClock;
-        return &held;
+        if (pHeld->m_nLastUse != m_nClock) pHeld->m_nLastUse = m_nClock;
+        return pHeld;
     }
 
     // The current index is in use until now, whatever its mark says.
@@ -431,6 +434,18 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 }
 
 
+// A host turning between lists comes here on most reads: the one read now has its index in its
+// home slot or the next, mostly. Apart from the hot path, so that the hot path needs no
+// registers saved (on 32-bit x86 it would save four). A null record or block: the thread has
+// not read yet.
+[[gnu::noinline]] const SLWCHAR* TurnTo(const SThreadRecord* pRecord, const CStringList* pList, uint32_t index) {
+    if (pRecord != nullptr && pRecord->m_pState != nullptr) {
+        CThreadState* const pState = static_cast<CThreadState*>(pRecord->m_pState);
+        if (const SIndex* pIndex = pState->HomeIndex(*pRecord, pList, index)) return pIndex->m_ppStrings[index];
+    }
+    return SlowStringAt(pList, index);
+}
+
 }  // namespace
 
 void string_lookup::ReleaseStale() { StateOf(platform::ThreadRecord()).ReleaseStaleIfChanged(); }
@@ -443,16 +458,8 @@ using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CStringList* const pList = m_pStringList;
-    // A null list matches only a block with no current index, whose length is zero.
+    // A null list matches only a record with no current index, whose length is zero.
     const SThreadRecord* const pRecord = platform::ThreadRecord();
-    if (pRecord != nullptr) {
-        if (CThreadState::Serves(*pRecord, pList, index)) return pRecord->m_ppCurrent[index];
-        // A host turning between lists comes here on most reads: the one read now has its
-        // index in its home slot, mostly. No block yet: the thread has not read.
-        if (pRecord->m_pState != nullptr) {
-            CThreadState* const pState = static_cast<CThreadState*>(pRecord->m_pState);
-            if (const SIndex* pIndex = pState->HomeIndex(*pRecord, pList, index)) return pIndex->m_ppStrings[index];
-        }
-    }
-    return SlowStringAt(pList, index);
+    if (pRecord != nullptr && CThreadState::Serves(*pRecord, pList, index)) return pRecord->m_ppCurrent[index];
+    return TurnTo(pRecord, pList, index);
 }
