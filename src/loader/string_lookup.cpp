@@ -150,8 +150,7 @@ public:
 
     // The next shortest, for a host turning between lists: another list's index was read last,
     // and this one's, in its home slot or the next, serves. The current index stays; the one
-    // read is marked used (a store only the first time in each period between builds). An index
-    // elsewhere in the table is found out of line.
+    // read is marked used. An index elsewhere in the table is found out of line.
     [[gnu::always_inline]] const SIndex* HomeIndex(const SThreadRecord& record, const CStringList* pList,
                                                    uint32_t index) {
         const size_t nHome = HomeOf(pList);
@@ -161,7 +160,7 @@ public:
         if (pHeld->m_pList != pList || index >= pHeld->m_nReach || !list_generation::Unchanged(record.m_nChecked)) {
             return nullptr;
         }
-        if (pHeld->m_nLastUse != m_nClock) pHeld->m_nLastUse = m_nClock;
+        pHeld->m_nLastUse = m_nClock;  // its line is in the cache: cheaper than a test
         return pHeld;
     }
 
