@@ -24,11 +24,11 @@
 // frees), so an element's string pointer stays what it was, and a read is one memory access
 // where it would otherwise be two.
 //
-// The thread's block is reached through one pointer in the thread's slot (platform/thread_slot.h),
-// so that GetAt's hot path is a few loads: the slot, the index read last (first in the block),
-// the process-wide count of changes. Until the thread's first read an empty block shared by
-// every thread and never written stands in; once the thread ends, another such block, which
-// makes later reads walk without remembering.
+// What GetAt's hot path reads (the index read last, the process-wide count of changes it was
+// checked at) is the thread's record (loader/thread_record.h), reached in one load of the
+// thread's own storage (platform/thread_slot.h); the rest of the block hangs from it. Until the
+// thread's first read an empty block shared by every thread and never written stands in; once
+// the thread ends, another such block, which makes later reads walk without remembering.
 //
 // Reads share nothing with other threads, so they take no lock, and a loader handed to another
 // thread is learnt there from scratch. Changes made through a host's own copy of the container
@@ -44,6 +44,7 @@
 #include "StringLoader.h"
 #include "memory/allocation.h"
 #include "platform/memory_advice.h"
+#include "loader/thread_record.h"
 #include "platform/thread_slot.h"
 #include "strings/list_generation.h"
 
@@ -137,24 +138,30 @@ public:
     // The hot path: whether this thread's index read last serves the list at index. An index
     // held is true while the process-wide count is still m_nChecked, and as long as the list was
     // when it became current (a list only grows between changes).
-    bool Serves(const CStringList* pList, uint32_t index) const {
-        return m_pCurrentList == pList && index < m_nCurrentStrings && list_generation::Any() == m_nChecked;
+    static bool Serves(const SThreadRecord& record, const CStringList* pList, uint32_t index) {
+        return record.m_pCurrentList == pList && index < record.m_nCurrentStrings &&
+               list_generation::Unchanged(record.m_nChecked);
     }
-    const SLWCHAR* CurrentAt(uint32_t index) const { return m_ppCurrent[index]; }
 
+    // A block with an index held always has its record.
     void ReleaseStaleIfChanged() {
-        if (m_nHeld != 0 && list_generation::Any() != m_nChecked) ReleaseStale();
+        if (m_nHeld != 0 && !list_generation::Unchanged(m_pRecord->m_nChecked)) ReleaseStale();
     }
 
     // The next shortest, for a host turning between lists: another list's index was read last,
-    // and this one's, in its home slot, serves. The current index stays; the one read is marked
-    // used (a store only the first time in each period between builds). An index elsewhere in
-    // the table is found out of line.
-    const SLWCHAR* const* HomeIndex(const CStringList* pList, uint32_t index) {
-        SIndex& held = m_aSlots[HomeOf(pList)];
-        if (held.m_pList != pList || index >= held.m_nReach || list_generation::Any() != m_nChecked) return nullptr;
-        if (held.m_nLastUse != m_nClock) held.m_nLastUse = m_nClock;
-        return held.m_ppStrings;
+    // and this one's, in its home slot or the next, serves. The current index stays; the one
+    // read is marked used. An index elsewhere in the table is found out of line.
+    [[gnu::always_inline]] const SIndex* HomeIndex(const SThreadRecord& record, const CStringList* pList,
+                                                   uint32_t index) {
+        const size_t nHome = HomeOf(pList);
+        SIndex* pHeld = &m_aSlots[nHome];
+        // Or the slot after it, where a list whose home was taken mostly lands.
+        if (pHeld->m_pList != pList) pHeld = &m_aSlots[(nHome + 1) & (kSlots - 1)];
+        if (pHeld->m_pList != pList || index >= pHeld->m_nReach || !list_generation::Unchanged(record.m_nChecked)) {
+            return nullptr;
+        }
+        pHeld->m_nLastUse = m_nClock;  // its line is in the cache: cheaper than a test
+        return pHeld;
     }
 
     // The current index is in use until now, whatever its mark says.
@@ -166,6 +173,16 @@ public:
     void FreeAll();
     uint32_t Builds() const { return m_nBuilds; }
 
+    // The record the hot path reads: the thread's own where the platform keeps one, else the
+    // spare in this block. Null when the platform could not attach it.
+    SThreadRecord* Attach() {
+        m_pRecord = platform::AttachThreadRecord(&m_spare);
+        if (m_pRecord == nullptr) return nullptr;
+        *m_pRecord = SThreadRecord();
+        m_pRecord->m_pState = this;
+        return m_pRecord;
+    }
+
 private:
     [[gnu::noinline]] void ReleaseStale();
     SIndex* Find(const CStringList* pList);
@@ -174,11 +191,8 @@ private:
     void EraseLeastRecent();
     const SLWCHAR* const* IndexReaching(const CStringList& list, uint64_t nGeneration, uint32_t index, uint32_t nStrings);
 
-    // First, on one cache line: all the hot path reads.
-    const CStringList* m_pCurrentList;  // null: none
-    const SLWCHAR* const* m_ppCurrent;
-    uint32_t m_nCurrentStrings;
-    uint64_t m_nChecked;  // the process-wide count at which every held index was true
+    SThreadRecord* m_pRecord;  // null until attached
+    SThreadRecord m_spare;
     size_t m_nCurrentSlot;  // the current index's slot plus one; 0: none
 
     size_t m_nHeld;      // indexes held
@@ -194,9 +208,12 @@ private:
 CThreadState g_unread;
 CThreadState g_ended;
 
-// The thread's slot holds its block: null before its first read (the empty block stands in).
-inline CThreadState& StateOf(void* pSlot) {
-    return pSlot == nullptr ? g_unread : *static_cast<CThreadState*>(pSlot);
+// What the thread's record is after the thread ended: nothing current, the ended block.
+SThreadRecord g_endedRecord = {nullptr, nullptr, 0, 0, &g_ended};
+
+// The record's block: the empty one before the thread's first read.
+inline CThreadState& StateOf(const SThreadRecord* pRecord) {
+    return pRecord == nullptr || pRecord->m_pState == nullptr ? g_unread : *static_cast<CThreadState*>(pRecord->m_pState);
 }
 
 // Frees the thread's block when the thread ends. Reached only when the block is made, which
@@ -204,8 +221,10 @@ inline CThreadState& StateOf(void* pSlot) {
 class CStateOwner {
 public:
     ~CStateOwner() {
-        CThreadState* const pState = &StateOf(platform::ThreadSlot());
-        if (!platform::SetThreadSlot(&g_ended)) return;
+        CThreadState* const pState = &StateOf(platform::ThreadRecord());
+        SThreadRecord* const pRecord = platform::AttachThreadRecord(&g_endedRecord);
+        if (pRecord == nullptr) return;
+        if (pRecord != &g_endedRecord) *pRecord = g_endedRecord;
         if (pState == &g_unread || pState == &g_ended) return;
         pState->FreeAll();
         delete pState;
@@ -216,13 +235,13 @@ thread_local CStateOwner t_owner;
 
 // The thread's block, made on its first read; null once the thread ended or without memory.
 CThreadState* StateOfThisThread() {
-    CThreadState* pState = &StateOf(platform::ThreadSlot());
+    CThreadState* pState = &StateOf(platform::ThreadRecord());
     if (pState == &g_ended) return nullptr;
     if (pState != &g_unread) return pState;
     t_owner.Own();
     pState = memory::New<CThreadState>();
     if (pState == nullptr) return nullptr;
-    if (!platform::SetThreadSlot(pState)) {
+    if (pState->Attach() == nullptr) {
         delete pState;
         return nullptr;
     }
@@ -241,9 +260,9 @@ SIndex* CThreadState::Find(const CStringList* pList) {
 void CThreadState::Erase(size_t nSlot) {
     SIndex& erased = m_aSlots[nSlot];
     if (m_nCurrentSlot == nSlot + 1) {
-        m_pCurrentList = nullptr;
-        m_ppCurrent = nullptr;
-        m_nCurrentStrings = 0;
+        m_pRecord->m_pCurrentList = nullptr;
+        m_pRecord->m_ppCurrent = nullptr;
+        m_pRecord->m_nCurrentStrings = 0;
         m_nCurrentSlot = 0;
     }
     delete[] erased.m_ppStrings;
@@ -276,18 +295,18 @@ void CThreadState::ReleaseStale() {
         }
         ++nSlot;
     }
-    m_nChecked = nAny;
+    m_pRecord->m_nChecked = nAny;
 }
 
 void CThreadState::MakeCurrent(SIndex& index) {
     const size_t nSlot = static_cast<size_t>(&index - m_aSlots);
     StampCurrent();
     index.m_nLastUse = m_nClock;
-    m_pCurrentList = index.m_pList;
-    m_ppCurrent = index.m_ppStrings;
+    m_pRecord->m_pCurrentList = index.m_pList;
+    m_pRecord->m_ppCurrent = index.m_ppStrings;
     // The walk from the first element stops at m_nCount steps as well.
     index.m_nReach = index.m_nStrings < index.m_pList->m_nCount ? index.m_nStrings : index.m_pList->m_nCount;
-    m_nCurrentStrings = index.m_nReach;
+    m_pRecord->m_nCurrentStrings = index.m_nReach;
     m_nCurrentSlot = nSlot + 1;
 }
 
@@ -336,7 +355,7 @@ const SLWCHAR* const* CThreadState::IndexReaching(const CStringList& list, uint6
         while (m_aSlots[nSlot].m_pList != nullptr) nSlot = (nSlot + 1) & (kSlots - 1);
         pIndex = &m_aSlots[nSlot];
         // The indexes already held were true at an older count; a first one is true now.
-        if (m_nHeld++ == 0) m_nChecked = nAny;
+        if (m_nHeld++ == 0) m_pRecord->m_nChecked = nAny;
     } else {
         delete[] pIndex->m_ppStrings;
     }
@@ -415,20 +434,22 @@ const SLWCHAR* CThreadState::StringAt(const CStringList& list, uint32_t index) {
 
 
 // A host turning between lists comes here on most reads: the one read now has its index in its
-// home slot, mostly. Apart from the hot path, so that the hot path needs no registers saved.
-// A null block: the thread has not read yet.
-[[gnu::noinline]] const SLWCHAR* TurnTo(CThreadState* pState, const CStringList* pList, uint32_t index) {
-    if (pState != nullptr) {
-        if (const SLWCHAR* const* ppStrings = pState->HomeIndex(pList, index)) return ppStrings[index];
+// home slot or the next, mostly. Apart from the hot path, so that the hot path needs no
+// registers saved (on 32-bit x86 it would save four). A null record or block: the thread has
+// not read yet.
+[[gnu::noinline]] const SLWCHAR* TurnTo(const SThreadRecord* pRecord, const CStringList* pList, uint32_t index) {
+    if (pRecord != nullptr && pRecord->m_pState != nullptr) {
+        CThreadState* const pState = static_cast<CThreadState*>(pRecord->m_pState);
+        if (const SIndex* pIndex = pState->HomeIndex(*pRecord, pList, index)) return pIndex->m_ppStrings[index];
     }
     return SlowStringAt(pList, index);
 }
 
 }  // namespace
 
-void string_lookup::ReleaseStale() { StateOf(platform::ThreadSlot()).ReleaseStaleIfChanged(); }
+void string_lookup::ReleaseStale() { StateOf(platform::ThreadRecord()).ReleaseStaleIfChanged(); }
 
-uint32_t string_lookup::IndexBuilds() { return StateOf(platform::ThreadSlot()).Builds(); }
+uint32_t string_lookup::IndexBuilds() { return StateOf(platform::ThreadRecord()).Builds(); }
 
 }  // namespace stringloader
 
@@ -436,8 +457,8 @@ using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CStringList* const pList = m_pStringList;
-    // A null list matches only a block with no current index, whose length is zero.
-    CThreadState* const pState = static_cast<CThreadState*>(platform::ThreadSlot());
-    if (pState != nullptr && pState->Serves(pList, index)) return pState->CurrentAt(index);
-    return TurnTo(pState, pList, index);
+    // A null list matches only a record with no current index, whose length is zero.
+    const SThreadRecord* const pRecord = platform::ThreadRecord();
+    if (pRecord != nullptr && CThreadState::Serves(*pRecord, pList, index)) return pRecord->m_ppCurrent[index];
+    return TurnTo(pRecord, pList, index);
 }

@@ -7,11 +7,11 @@ namespace platform {
 // a thread may still read it while the process ends.
 const DWORD g_nThreadSlot = TlsAlloc();
 
-bool SetThreadSlot(void* pValue) {
+SThreadRecord* AttachThreadRecord(SThreadRecord* pRecord) {
     const DWORD nError = ::GetLastError();
-    const BOOL bSet = g_nThreadSlot != TLS_OUT_OF_INDEXES && TlsSetValue(g_nThreadSlot, pValue);
+    const BOOL bSet = g_nThreadSlot != TLS_OUT_OF_INDEXES && TlsSetValue(g_nThreadSlot, pRecord);
     ::SetLastError(nError);
-    return bSet != FALSE;
+    return bSet != FALSE ? pRecord : nullptr;
 }
 
 }  // namespace platform

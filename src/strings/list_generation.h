@@ -42,6 +42,24 @@ static_assert(kSlots == size_t(1) << (64 - 54), "the hash gives one of kSlots sl
 // slot and read with acquire, so whoever sees it raised sees the slot raised too.
 inline uint64_t Of(const CStringList* pList) { return SlotOf(pList).load(std::memory_order_relaxed); }
 inline uint64_t Any() { return g_any.load(std::memory_order_acquire); }
+
+// Whether the process-wide count is still nSeen, as one load of Any() would say. A 32-bit x86
+// has no 64-bit load but through the x87 unit, which costs a store and a reload on every read:
+// there the low word is read before the high one. The count only rises, so both words matching
+// means the count was nSeen when the low word was read; a torn pair never matches falsely.
+inline bool Unchanged(const uint64_t& nSeen) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    return Any() == nSeen;
+#else
+    static_assert(sizeof g_any == 8 && alignof(std::atomic<uint64_t>) == 8, "the count is one aligned 64-bit word");
+    // Read through the reference after the count, so that each word is compared straight from
+    // memory and the hot path needs no registers saved.
+    const uint32_t* const pWords = reinterpret_cast<const uint32_t*>(&g_any);  // x86: low word first
+    const uint32_t* const pSeen = reinterpret_cast<const uint32_t*>(&nSeen);
+    if (__atomic_load_n(&pWords[0], __ATOMIC_ACQUIRE) != pSeen[0]) return false;
+    return __atomic_load_n(&pWords[1], __ATOMIC_ACQUIRE) == pSeen[1];
+#endif
+}
 inline void Advance(const CStringList* pList) {
     SlotOf(pList).fetch_add(1, std::memory_order_relaxed);
     g_any.fetch_add(1, std::memory_order_release);
