@@ -38,9 +38,14 @@ long RunSaver(const std::wstring& arguments) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return -1;
+    // A start that fails is tried again: it says nothing of the save.
+    bool bStarted = false;
+    for (int attempt = 0; attempt < 3 && !bStarted; ++attempt) {
+        bStarted = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process) != FALSE;
+        if (!bStarted) Sleep(100);
     }
+    if (!bStarted) return -1;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
