@@ -166,6 +166,24 @@ TEST_F(ExchangeTest, PoLargerThanAPieceKeepsItsEntriesAndLines) {
     read = ReadPoText(broken);
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.problems.compare(0, 8, lineOf(broken, broken.find("msgidx")) + ": "), 0) << read.problems;
+
+    // A header of more lines before every piece, and a piece that is no UTF-8: the library's own
+    // word, on the line of the whole file.
+    const std::string longHeader = "msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: big\\n\"\n\"Language: de\\n\"\n";
+    std::string invalid = po;
+    invalid.insert(invalid.find("\n") + 1, "msgstr \"\"\n\"Project-Id-Version: big\\n\"\n\"Language: de\\n\"\n");
+    invalid.erase(invalid.find("msgstr \"Content-Type"), 7);
+    ASSERT_EQ(invalid.compare(0, longHeader.size(), longHeader), 0);
+    read = ReadPoText(invalid);
+    ASSERT_TRUE(read.ok) << read.problems;
+    broken = invalid;
+    broken.replace(broken.find("msgid \"string-70000-"), 6, "msgidx");
+    read = ReadPoText(broken);
+    EXPECT_EQ(read.problems.compare(0, 8, lineOf(broken, broken.find("msgidx")) + ": "), 0) << read.problems;
+    const std::string bad = "string-72000-Gr";
+    invalid.replace(invalid.find(bad) + bad.size(), 2, "\xC3\x28");
+    read = ReadPoText(invalid);
+    EXPECT_EQ(read.problems, lineOf(invalid, invalid.find(bad)) + ": invalid multibyte sequence\n");
 }
 
 TEST_F(ExchangeTest, PoRefusesToWriteALoneSurrogate) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gettext-po.h>
+#include <utf8.h>
 
 #include "text/indices.h"
 
@@ -66,7 +67,17 @@ private:
 };
 
 constexpr size_t kNoLine = static_cast<size_t>(-1);  // a #: location without a line
-constexpr uint64_t kPieceBytes = 4 << 20;
+// Small, so that the library's many allocations and frees for one piece stay in the processor's
+// caches: a third faster than pieces of 4 MiB.
+constexpr uint64_t kPieceBytes = 256 << 10;
+
+// Put before a piece of valid UTF-8 in place of a header that declares UTF-8. The library then
+// reads bytes rather than characters, which halves its time (it asks iconv for each character's
+// length otherwise) and gives the same tokens: no byte of a UTF-8 sequence of two or more is a
+// quote, a backslash or a line end. A piece that is not valid UTF-8 keeps the file's header, so
+// that the library names the fault itself.
+const char kBytesHeader[] = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=CHARSET\\n\"\n\n";
+constexpr size_t kBytesHeaderLines = 3;
 
 // The library's handlers take no context: a read or write collects into this one.
 thread_local Problems* t_pLibraryProblems = nullptr;
@@ -276,19 +287,25 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Empty when the header declares UTF-8 (or ASCII, or a template's placeholder); otherwise why not.
-std::string CharsetProblem(const char* header) {
+// The charset the header's Content-Type names, as written; empty where it names none.
+std::string DeclaredCharset(const char* header) {
     char* pField = po_header_field(header, "Content-Type");
     const std::string contentType = pField != nullptr ? pField : "";
     std::free(pField);
-    const std::string lower = Lower(contentType);
-    const size_t at = lower.find("charset=");
+    const size_t at = Lower(contentType).find("charset=");
     if (at == std::string::npos) return std::string();
-    const std::string charset = lower.substr(at + 8, lower.find_first_of("; \t", at + 8) - (at + 8));
-    if (charset == "utf-8" || charset == "utf8" || charset == "ascii" || charset == "us-ascii" || charset == "charset")
+    return contentType.substr(at + 8, contentType.find_first_of("; \t", at + 8) - (at + 8));
+}
+
+bool IsUtf8Name(const std::string& lower) { return lower == "utf-8" || lower == "utf8"; }
+
+// Empty when the header declares UTF-8 (or ASCII, or a template's placeholder); otherwise why not.
+std::string CharsetProblem(const char* header) {
+    const std::string charset = DeclaredCharset(header);
+    const std::string lower = Lower(charset);
+    if (charset.empty() || IsUtf8Name(lower) || lower == "ascii" || lower == "us-ascii" || lower == "charset")
         return std::string();
-    return "the header declares charset " + contentType.substr(at + 8, charset.size()) +
-           "; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)";
+    return "the header declares charset " + charset + "; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)";
 }
 
 // What reading the entries builds, and the buffers each entry reuses.
@@ -446,16 +463,20 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
     ScratchFile scratch;
     std::string header;
     size_t headerLines = 0;
+    bool utf8Header = false;
     Taking taking{refuseFuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
     size_t entry = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const bool prefixed = k > 0 && !header.empty();
+        size_t prefixLines = prefixed ? headerLines : 0;
         if (pieces.size() > 1) {
             const uint64_t end = k + 1 < pieces.size() ? pieces[k + 1].start : size;
             std::string bytes(static_cast<size_t>(end - pieces[k].start), '\0');
             in.seekg(static_cast<std::streamoff>(pieces[k].start));
             in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-            if (!in || !scratch.Write(prefixed ? header + bytes : bytes)) {
+            const bool asBytes = prefixed && utf8Header && utf8::is_valid(bytes.begin(), bytes.end());
+            if (asBytes) prefixLines = kBytesHeaderLines;
+            if (!in || !scratch.Write(prefixed ? (asBytes ? kBytesHeader : header) + bytes : bytes)) {
                 pProblems->push_back({0, scratch.Path().empty() ? "could not create a temporary file"
                                                                 : "could not be read"});
                 return false;
@@ -471,8 +492,7 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
         PoFile file(read);
         for (Problem& problem : syntax) {
             if (problem.line == 0) continue;
-            const size_t skipped = prefixed ? headerLines : 0;
-            problem.line = problem.line > skipped ? problem.line - skipped + pieces[k].line - 1 : 0;
+            problem.line = problem.line > prefixLines ? problem.line - prefixLines + pieces[k].line - 1 : 0;
         }
         if (!syntax.empty() || file.Get() == nullptr) {
             if (syntax.empty()) syntax.push_back({0, "could not be read as a PO file"});
@@ -491,8 +511,9 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
             if (po_message_is_obsolete(message)) continue;
             if (prefixed && taken++ == 0) continue;  // the header again
             const size_t line = entry < lines.size() ? lines[entry] : 0;
-            headerOnly = headerOnly && entry == 0 && po_message_msgctxt(message) == nullptr &&
-                         *po_message_msgid(message) == '\0';
+            const bool isHeader = entry == 0 && po_message_msgctxt(message) == nullptr && *po_message_msgid(message) == '\0';
+            if (isHeader) utf8Header = IsUtf8Name(Lower(DeclaredCharset(po_message_msgstr(message))));
+            headerOnly = headerOnly && isHeader;
             ++entry;
             TakeMessage(message, line, &taking);
         }
