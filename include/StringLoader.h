@@ -128,9 +128,10 @@ protected:
     virtual uint32_t ReadStringFromBuffer(SMemoryBufferInfo* pInfo);
     virtual uint32_t WriteStringToBuffer(SMemoryBufferInfo* pInfo);
 
-    // Null only if its allocation failed. GetAt remembers positions in this list and the strings'
-    // pointers, so a subclass changes it only by appending or through SetStringList, and never
-    // changes an element's string in place.
+    // Null only if its allocation failed. The loader made it, with room for what GetAt keeps of
+    // it (positions in it and the strings' pointers), and frees it: a subclass changes it only by
+    // appending or through SetStringList, never replaces or frees it, and never changes an
+    // element's string in place.
     CStringList* m_pStringList;
     CFixedString* m_pFileName;    // null only if its allocation failed
 

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "StringLoader.h"
-#include "string_lookup.h"
 #include "memory_buffer.h"
 #include "table_format.h"
 #include "text_scan.h"
@@ -87,7 +86,6 @@ bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLeng
 using namespace stringloader;
 
 bool CStringLoader::IsBufferContainUnicode(SMemoryBufferInfo* pInfo) {
-    string_lookup::ReleaseStale();
     if (pInfo == nullptr || pInfo->pBuffer == nullptr || pInfo->nSize <= kMarkBytes) return false;
     return pInfo->pBuffer[0] == kMarkLow && pInfo->pBuffer[1] == kMarkHigh;
 }

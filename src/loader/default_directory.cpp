@@ -1,13 +1,9 @@
 #include "StringLoader.h"
-#include "loader/string_lookup.h"
-
-using namespace stringloader;
 
 // Holds nothing until a directory is set; its destructor releases the buffer once at unload.
 CFixedString CStringLoader::m_cDefaultDirectory(nullptr);
 
 bool CStringLoader::SetDefaultDirectory(const SLWCHAR* pDirectory) {
-    string_lookup::ReleaseStale();
     const bool bHeld = m_cDefaultDirectory.m_pString != nullptr;
     m_cDefaultDirectory.Assign(pDirectory);
     // Out of memory it holds nothing, and names would then be used unchanged: not a success.
@@ -15,6 +11,5 @@ bool CStringLoader::SetDefaultDirectory(const SLWCHAR* pDirectory) {
 }
 
 const SLWCHAR* CStringLoader::GetDefaultDirectory() {
-    string_lookup::ReleaseStale();
     return m_cDefaultDirectory.m_pString;
 }

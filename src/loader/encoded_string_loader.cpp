@@ -1,14 +1,12 @@
 #include "encoded_string_loader.h"
 
 #include "buffer_descriptor.h"
-#include "string_lookup.h"
 
 using namespace stringloader;
 
 CEncodedStringLoader::~CEncodedStringLoader() {}
 
 uint32_t CEncodedStringLoader::Load(uint32_t nParam) {
-    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;
@@ -19,7 +17,6 @@ uint32_t CEncodedStringLoader::Load(uint32_t nParam) {
 }
 
 uint32_t CEncodedStringLoader::Save(uint32_t nParam) {
-    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;

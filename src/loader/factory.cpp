@@ -1,7 +1,6 @@
 #include <new>
 #include <string>
 
-#include "string_lookup.h"
 #include "encoded_string_loader.h"
 #include "table_format.h"
 #include "text_string_loader.h"
@@ -10,7 +9,6 @@
 using namespace stringloader;
 
 CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
-    string_lookup::ReleaseStale();
     if (pFileName == nullptr) return nullptr;
     const SLWCHAR* const pEnd = pFileName + std::char_traits<SLWCHAR>::length(pFileName);
     CStringLoader* pLoader = format::HasTextExtension(pFileName, pEnd)
@@ -25,10 +23,7 @@ CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
 }
 
 void CStringLoader::DestroyStringLoader(CStringLoader** ppLoader) {
-    if (ppLoader == nullptr) {
-        string_lookup::ReleaseStale();
-        return;
-    }
-    delete *ppLoader;  // the destructor releases this thread's index of its list
+    if (ppLoader == nullptr) return;
+    delete *ppLoader;
     *ppLoader = nullptr;
 }

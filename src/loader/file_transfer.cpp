@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "loader/string_lookup.h"
 #include "platform/platform.h"
 #include "table_format.h"
 #include "transfer_path.h"
@@ -9,7 +8,6 @@
 using namespace stringloader;
 
 uint32_t CStringLoader::GetOSFlatformID() {
-    string_lookup::ReleaseStale();
     platform::SOsVersionInfo info;
     std::memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
@@ -19,7 +17,6 @@ uint32_t CStringLoader::GetOSFlatformID() {
 }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
-    string_lookup::ReleaseStale();
     return format::IsDriveLetterPath(pName);
 }
 

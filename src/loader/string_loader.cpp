@@ -2,30 +2,26 @@
 #include <string>
 
 #include "StringLoader.h"
-#include "loader/string_lookup.h"
+#include "loader/loader_list.h"
 #include "memory/allocation.h"
 
 using namespace stringloader;
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(memory::New<CFixedString>(pFileName)) {
-    string_lookup::ReleaseStale();
-    m_pStringList = memory::New<CStringList>();
+    m_pStringList = memory::New<CLoaderList>();
 }
 
 CStringLoader::~CStringLoader() {
     delete m_pFileName;
-    delete m_pStringList;
-    string_lookup::ReleaseStale();  // this thread's index of the list goes with it
+    CLoaderList::Delete(m_pStringList);
 }
 
 const CStringList* CStringLoader::GetStringList() const {
-    string_lookup::ReleaseStale();
     return m_pStringList;
 }
 
 uint32_t CStringLoader::GetStringCount() const {
-    string_lookup::ReleaseStale();
     return m_pStringList == nullptr ? 0 : m_pStringList->m_nCount;
 }
 
@@ -47,9 +43,9 @@ CFixedString* CopyOf(const CFixedString* pElement) {
 void CStringLoader::SetStringList(const CStringList* pSource) {
     // The copy is made before the current list goes: pSource may be that list. One walk of the
     // source's chain, not a walk from the first element for every index.
-    CStringList* pCopy = memory::New<CStringList>();
+    CLoaderList* pCopy = memory::New<CLoaderList>();
     if (pCopy == nullptr || pCopy->m_pChain == nullptr) {
-        delete pCopy;
+        CLoaderList::Delete(pCopy);
         return;
     }
     if (pSource != nullptr && pSource->m_pChain != nullptr) {
@@ -59,12 +55,11 @@ void CStringLoader::SetStringList(const CStringList* pSource) {
             CFixedString* pString = CopyOf(pElement);
             if (!pCopy->Insert(pString, POSITION_END)) {
                 delete pString;
-                delete pCopy;  // out of memory for the list itself: the current list stays
+                CLoaderList::Delete(pCopy);  // out of memory for the list itself: the current list stays
                 return;
             }
         }
     }
-    delete m_pStringList;
+    CLoaderList::Delete(m_pStringList);
     m_pStringList = pCopy;
-    string_lookup::ReleaseStale();  // this thread's index of the old list goes with it
 }

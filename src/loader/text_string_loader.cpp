@@ -1,14 +1,12 @@
 #include "text_string_loader.h"
 
 #include "buffer_descriptor.h"
-#include "string_lookup.h"
 
 using namespace stringloader;
 
 CTextStringLoader::~CTextStringLoader() {}
 
 uint32_t CTextStringLoader::Load(uint32_t nParam) {
-    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;
@@ -18,7 +16,6 @@ uint32_t CTextStringLoader::Load(uint32_t nParam) {
 }
 
 uint32_t CTextStringLoader::Save(uint32_t nParam) {
-    string_lookup::ReleaseStale();
     CBufferDescriptor descriptor(nParam);
     SMemoryBufferInfo* pInfo = descriptor.Get();
     if (pInfo == nullptr) return 0;

@@ -1,11 +1,8 @@
 #include <new>
 
 #include "StringLoader.h"
-#include "list_generation.h"
+#include "list_watch.h"
 #include "memory/allocation.h"
-
-std::atomic<uint64_t> stringloader::list_generation::g_slots[stringloader::list_generation::kSlots];
-std::atomic<uint64_t> stringloader::list_generation::g_any(0);
 
 using namespace stringloader;
 
@@ -32,7 +29,7 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
     if (position == POSITION_END || position >= m_nCount) {
         where = m_pChain->end();
     } else {
-        list_generation::Advance(this);  // the elements from position on move up by one
+        list_watch::Changing(this);  // the elements from position on move up by one
         where = m_pChain->begin();
         for (uint32_t i = 0; i < position; ++i) ++where;
     }
@@ -47,7 +44,7 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
 }
 
 void CStringList::RemoveAll(bool destroyElements) {
-    list_generation::Advance(this);  // before anything is freed: no remembered position survives
+    list_watch::Changing(this);  // before anything is freed
     if (m_pChain == nullptr) {
         m_nCount = 0;
         return;

@@ -1,6 +1,6 @@
-// The index a thread keeps of a list it reads at random, counted in blocks: one block a list, none
-// for reads in order, given back when the list goes (at the latest at the thread's next call
-// into the library) or the thread ends; without memory for it, reads still find every string.
+// The index a loader's list keeps of itself once read at random, counted in blocks: one block a
+// list, none for reads in order, given back when the list goes, whichever thread read it; without
+// memory for it, reads still find every string.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,19 +50,6 @@ void ReadInOrder(const CStringLoader& loader) {
 }
 
 const std::vector<WString> kThousand = Numbered(1000, "s");
-
-// A thread's first read registers its cleanup with the C++ runtime, which with mingw-w64's win32
-// thread model allocates a record that lives as long as the thread: the main thread reads once
-// before any test counts, so that every count sees the index alone, in any order of tests.
-class CFirstReadOfTheMainThread : public ::testing::Environment {
-public:
-    void SetUp() override {
-        CStringLoader* pLoader = LoaderOf(Numbered(3, "w"));
-        ReadAtRandom(*pLoader, 0);
-        CStringLoader::DestroyStringLoader(&pLoader);
-    }
-};
-::testing::Environment* const g_pFirstRead = ::testing::AddGlobalTestEnvironment(new CFirstReadOfTheMainThread);
 
 }  // namespace
 
@@ -151,62 +138,43 @@ TEST(StringIndexMemory, OthersKeepTheirIndexesWhenListsGo) {
     EXPECT_EQ(before, allocation::Live());
 }
 
-// Past the bound, the index of the list read least recently goes, and only that one.
-TEST(StringIndexMemory, PastTheBoundTheLeastRecentGoes) {
-    std::vector<CStringLoader*> loaders(string_lookup::kMostIndexes + 1);
+// No bound: far more lists than a host reads at random side by side each keep their index.
+TEST(StringIndexMemory, EveryListKeepsItsIndexWithoutBound) {
+    std::vector<CStringLoader*> loaders(200);
     const int64_t before = allocation::Live();
     for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
     const int64_t loaded = allocation::Live();
-    for (size_t i = 0; i < string_lookup::kMostIndexes; ++i) ReadAtRandom(*loaders[i], 40);
-    ReadAtRandom(*loaders[0], 41);  // the first built, now the most recent
     const uint32_t nBuilds = string_lookup::IndexBuilds();
-    ReadAtRandom(*loaders.back(), 42);  // one too many: the second list's index goes
-    const int64_t nHeld = static_cast<int64_t>(string_lookup::kMostIndexes);
-    EXPECT_EQ(loaded + nHeld, allocation::Live());
-    EXPECT_EQ(nBuilds + 1, string_lookup::IndexBuilds());
-    for (size_t i = 0; i < loaders.size(); ++i) {
-        if (i != 1) ReadAtRandom(*loaders[i], 43);
-    }
-    EXPECT_EQ(nBuilds + 1, string_lookup::IndexBuilds()) << "every other list keeps its index";
-    ReadAtRandom(*loaders[1], 44);
-    EXPECT_EQ(nBuilds + 2, string_lookup::IndexBuilds());
-    EXPECT_EQ(loaded + nHeld, allocation::Live());
+    for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 40);
+    for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 41);
+    EXPECT_EQ(nBuilds + loaders.size(), string_lookup::IndexBuilds());
+    EXPECT_EQ(loaded + static_cast<int64_t>(loaders.size()), allocation::Live());
     for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
     EXPECT_EQ(before, allocation::Live());
 }
 
-TEST(StringIndexMemory, GivenBackAtTheReadingThreadsNextCall) {
+// The index is the list's: another thread's read builds it, it outlives that thread, and it goes
+// with the list whichever thread destroys the loader, at once.
+TEST(StringIndexMemory, GivenBackAtOnceWhoeverReadIt) {
     const int64_t before = allocation::Live();
     CStringLoader* pLoader = LoaderOf(kThousand);
-    const int64_t nLoaderBlocks = allocation::Live() - before;
+    const int64_t loaded = allocation::Live();
+    TestThread([&] { ReadAtRandom(*pLoader, 21); }).join();
+    EXPECT_EQ(loaded + 1, allocation::Live()) << "the index outlives the thread that built it";
     std::atomic<int> step{0};
     TestThread reader([&] {
         ReadAtRandom(*pLoader, 20);
         step.store(1);
         while (step.load() != 2) YieldThread();
-        CStringLoader::GetDefaultDirectory();  // any call
-        step.store(3);
-        while (step.load() != 4) YieldThread();
     });
     while (step.load() != 1) YieldThread();
-    const int64_t read = allocation::Live();
+    const int64_t running = allocation::Live();  // the thread's own blocks too, while it runs
+    const uint32_t nBuilds = string_lookup::IndexBuilds();
     CStringLoader::DestroyStringLoader(&pLoader);
-    const int64_t destroyed = allocation::Live();
+    EXPECT_EQ(nBuilds, string_lookup::IndexBuilds()) << "one index, whichever thread reads";
+    EXPECT_EQ(running - (loaded + 1 - before), allocation::Live()) << "given back while its reader still runs";
     step.store(2);
-    while (step.load() != 3) YieldThread();
-    const int64_t called = allocation::Live();
-    step.store(4);
     reader.join();
-    EXPECT_EQ(read - nLoaderBlocks, destroyed) << "the reader's index stays until it calls again";
-    EXPECT_EQ(destroyed - 1, called);
-}
-
-TEST(StringIndexMemory, GivenBackWhenTheThreadEnds) {
-    CStringLoader* pLoader = LoaderOf(kThousand);
-    const int64_t loaded = allocation::Live();
-    TestThread([&] { ReadAtRandom(*pLoader, 21); }).join();
-    EXPECT_EQ(loaded, allocation::Live());
-    CStringLoader::DestroyStringLoader(&pLoader);
 }
 
 TEST(StringIndexMemory, WithoutMemoryReadsStillFindEveryString) {

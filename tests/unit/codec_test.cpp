@@ -5,6 +5,7 @@
 #include <string>
 
 #include "loader/memory_buffer.h"
+#include "loader/loader_list.h"
 #include "test_support.h"
 
 using namespace std::string_literals;
@@ -304,7 +305,7 @@ TEST(Codec, AStringHoldingASpaceComesBackAsTwo) {
 
 TEST(Codec, LoaderWithoutAListTouchesNothing) {
     CProbeLoader loader(nullptr);
-    delete loader.m_pStringList;
+    stringloader::CLoaderList::Delete(loader.m_pStringList);
     loader.m_pStringList = nullptr;  // as after a failed allocation
 
     SMemoryBufferInfo info = Untouched();

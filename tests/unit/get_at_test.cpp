@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "loader/loader_list.h"
 #include "test_support.h"
 #include "test_thread.h"
 
@@ -105,7 +106,7 @@ TEST(GetAt, InAnyOrder) {
 TEST(GetAt, EmptyAndMissingLists) {
     CProbeLoader loader(nullptr);
     ExpectReads(loader, {0, 1, 0xFFFFFFFFu});
-    delete loader.m_pStringList;
+    stringloader::CLoaderList::Delete(loader.m_pStringList);
     loader.m_pStringList = nullptr;
     EXPECT_EQ(nullptr, loader.GetAt(0));
 }

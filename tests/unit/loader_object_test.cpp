@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "loader/loader_list.h"
 #include "test_support.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(LoaderObject, SetStringListWithOwnList) {
 
 TEST(LoaderObject, MissingListReadsAsEmptyAndIsReplaced) {
     CProbeLoader loader(nullptr);
-    delete loader.m_pStringList;
+    stringloader::CLoaderList::Delete(loader.m_pStringList);
     loader.m_pStringList = nullptr;  // as after a failed allocation
     EXPECT_EQ(0u, loader.GetStringCount());
     EXPECT_EQ(nullptr, loader.GetAt(0));
