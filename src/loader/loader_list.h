@@ -39,8 +39,9 @@ public:
     // GetAt's hot path: a read below m_nIndexed is m_ppIndexed[index]. m_nIndexed is the index's
     // length, or m_nCount when the index was last made to serve if that was lower (the walk stops
     // at m_nCount too); 0 without an index.
-    mutable const SLWCHAR** m_ppIndexed;
+    // m_nIndexed first: it takes the base's tail padding, and the two share a cache line.
     mutable uint32_t m_nIndexed;
+    mutable const SLWCHAR** m_ppIndexed;
 
 private:
     typedef Chain::const_iterator Position;

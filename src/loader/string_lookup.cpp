@@ -45,7 +45,7 @@ const SLWCHAR** NewStrings(uint32_t nStrings) {
 }  // namespace
 
 CLoaderList::CLoaderList()
-    : m_ppIndexed(nullptr), m_nIndexed(0), m_nLength(0), m_bStopped(false), m_nStopped(0), m_stopped(),
+    : m_nIndexed(0), m_ppIndexed(nullptr), m_nLength(0), m_bStopped(false), m_nStopped(0), m_stopped(),
       m_watch{this, &CLoaderList::Forget, nullptr, nullptr} {
     list_watch::Watch(&m_watch);
 }
@@ -139,6 +139,7 @@ using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CLoaderList* const pList = CLoaderList::Of(m_pStringList);
-    if (pList != nullptr && index < pList->m_nIndexed) return pList->m_ppIndexed[index];
+    // The hit falls through: a taken branch would cost the processor's fetch a cycle.
+    if (__builtin_expect(pList != nullptr && index < pList->m_nIndexed, 1)) return pList->m_ppIndexed[index];
     return WalkedStringAt(pList, index);
 }
