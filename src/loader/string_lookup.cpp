@@ -83,7 +83,7 @@ bool CLoaderList::Index(uint32_t nStrings) const {
     return true;
 }
 
-const SLWCHAR* CLoaderList::StringAt(uint32_t index) const {
+[[gnu::noinline]] const SLWCHAR* CLoaderList::StringAt(uint32_t index) const {
     if (m_pChain == nullptr) return nullptr;
     const Chain& chain = *m_pChain;
     // The walk from the first element stops at m_nCount steps and at the end, whichever is first.
@@ -125,21 +125,16 @@ const SLWCHAR* CLoaderList::StringAt(uint32_t index) const {
 
 uint32_t string_lookup::IndexBuilds() { return g_nIndexBuilds.load(std::memory_order_relaxed); }
 
-namespace {
-
-// Everything but the index's hits, out of line so that GetAt stays a few instructions.
-[[gnu::noinline]] const SLWCHAR* WalkedStringAt(const CLoaderList* pList, uint32_t index) {
-    return pList == nullptr ? nullptr : pList->StringAt(index);
-}
-
-}  // namespace
 }  // namespace stringloader
 
 using namespace stringloader;
 
 const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
     const CLoaderList* const pList = CLoaderList::Of(m_pStringList);
+    if (pList == nullptr) return nullptr;
     // The hit falls through: a taken branch would cost the processor's fetch a cycle.
-    if (__builtin_expect(pList != nullptr && index < pList->m_nIndexed, 1)) return pList->m_ppIndexed[index];
-    return WalkedStringAt(pList, index);
+    if (__builtin_expect(index < pList->m_nIndexed, 1)) return pList->m_ppIndexed[index];
+    // A member like GetAt, so that on 32-bit x86 (thiscall) the call is a jump with GetAt's
+    // own argument in place, and the hit needs no stack frame.
+    return pList->StringAt(index);
 }
