@@ -76,16 +76,6 @@ int main(int argc, char** argv) {
     std::ofstream out;
     if (!summary.empty()) out.open(summary, std::ios::app);
 
-    // A thread's first read makes the block its reads keep, once for the thread's life: counted
-    // here on its own, so that each table's row counts its index alone.
-    {
-        bench::LoaderPtr pFirst = bench::OpenTable(bench::TableSizes().front(), false);
-        gLive = 0;
-        gCounting = true;
-        (void)pFirst->GetAt(0);
-        gCounting = false;
-        std::printf("the block a thread's reads keep, made on its first read: %zu bytes\n", gLive);
-    }
     std::printf("%-10s %12s %12s %12s %10s %12s %12s\n", "strings", "file bytes", "peak bytes",
                 "held after", "per string", "allocations", "peak/bound");
     for (uint32_t nStrings : bench::TableSizes()) {

@@ -36,6 +36,9 @@ public:
     // past m_nIndexed.
     const SLWCHAR* StringAt(uint32_t index) const;
 
+    // How many times the process has built or extended an index: what the tests count.
+    static uint32_t IndexBuilds();
+
     // GetAt's hot path: a read below m_nIndexed is m_ppIndexed[index]. m_nIndexed is the index's
     // length, or m_nCount when the index was last made to serve if that was lower (the walk stops
     // at m_nCount too); 0 without an index.

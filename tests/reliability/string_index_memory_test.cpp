@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "counting_allocator.h"
-#include "loader/string_lookup.h"
+#include "loader/loader_list.h"
 #include "table_support.h"
 #include "temp_directory.h"
 #include "test_thread.h"
 
 using allocation::EFailure;
-namespace string_lookup = stringloader::string_lookup;
+using stringloader::CLoaderList;
 
 namespace {
 
@@ -109,11 +109,11 @@ TEST(StringIndexMemory, AnIndexForEveryListReadAtRandom) {
         const int64_t before = allocation::Live();
         for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
         const int64_t loaded = allocation::Live();
-        const uint32_t nBuilds = string_lookup::IndexBuilds();
+        const uint32_t nBuilds = CLoaderList::IndexBuilds();
         for (int round = 0; round < 3; ++round) {
             for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 10 + round);
         }
-        EXPECT_EQ(nLists, string_lookup::IndexBuilds() - nBuilds) << nLists << " lists";
+        EXPECT_EQ(nLists, CLoaderList::IndexBuilds() - nBuilds) << nLists << " lists";
         EXPECT_EQ(loaded + static_cast<int64_t>(nLists), allocation::Live()) << nLists << " lists";
         for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
         EXPECT_EQ(before, allocation::Live()) << nLists << " lists";
@@ -127,11 +127,11 @@ TEST(StringIndexMemory, OthersKeepTheirIndexesWhenListsGo) {
     for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
     for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 50);
     for (size_t i = 0; i < loaders.size(); i += 3) CStringLoader::DestroyStringLoader(&loaders[i]);
-    const uint32_t nBuilds = string_lookup::IndexBuilds();
+    const uint32_t nBuilds = CLoaderList::IndexBuilds();
     for (CStringLoader* pLoader : loaders) {
         if (pLoader != nullptr) ReadAtRandom(*pLoader, 51);
     }
-    EXPECT_EQ(nBuilds, string_lookup::IndexBuilds());
+    EXPECT_EQ(nBuilds, CLoaderList::IndexBuilds());
     for (CStringLoader*& pLoader : loaders) {
         if (pLoader != nullptr) CStringLoader::DestroyStringLoader(&pLoader);
     }
@@ -144,10 +144,10 @@ TEST(StringIndexMemory, EveryListKeepsItsIndexWithoutBound) {
     const int64_t before = allocation::Live();
     for (CStringLoader*& pLoader : loaders) pLoader = LoaderOf(kThousand);
     const int64_t loaded = allocation::Live();
-    const uint32_t nBuilds = string_lookup::IndexBuilds();
+    const uint32_t nBuilds = CLoaderList::IndexBuilds();
     for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 40);
     for (CStringLoader* pLoader : loaders) ReadAtRandom(*pLoader, 41);
-    EXPECT_EQ(nBuilds + loaders.size(), string_lookup::IndexBuilds());
+    EXPECT_EQ(nBuilds + loaders.size(), CLoaderList::IndexBuilds());
     EXPECT_EQ(loaded + static_cast<int64_t>(loaders.size()), allocation::Live());
     for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
     EXPECT_EQ(before, allocation::Live());
@@ -169,9 +169,9 @@ TEST(StringIndexMemory, GivenBackAtOnceWhoeverReadIt) {
     });
     while (step.load() != 1) YieldThread();
     const int64_t running = allocation::Live();  // the thread's own blocks too, while it runs
-    const uint32_t nBuilds = string_lookup::IndexBuilds();
+    const uint32_t nBuilds = CLoaderList::IndexBuilds();
     CStringLoader::DestroyStringLoader(&pLoader);
-    EXPECT_EQ(nBuilds, string_lookup::IndexBuilds()) << "one index, whichever thread reads";
+    EXPECT_EQ(nBuilds, CLoaderList::IndexBuilds()) << "one index, whichever thread reads";
     EXPECT_EQ(running - (loaded + 1 - before), allocation::Live()) << "given back while its reader still runs";
     step.store(2);
     reader.join();
