@@ -80,6 +80,13 @@ bool CLoaderList::Index(uint32_t nStrings) const {
     return true;
 }
 
+// The index's entry, the index made to serve GetAt's hot path from now on: as far as it reaches,
+// and no further than m_nCount (the walk stops there too).
+const SLWCHAR* CLoaderList::Served(uint32_t index) const {
+    m_nIndexed = m_nLength < m_nCount ? m_nLength : m_nCount;
+    return m_ppIndexed[index];
+}
+
 // Never inlined into GetAt, whatever the build: the hit path stays a few instructions.
 [[gnu::noinline]] const SLWCHAR* CLoaderList::StringAt(uint32_t index) const {
     if (m_pChain == nullptr) return nullptr;
@@ -90,10 +97,7 @@ bool CLoaderList::Index(uint32_t nStrings) const {
     const uint32_t nSize32 = static_cast<uint32_t>(nSize);  // index < nSize: it fits
 
     // An index held serves, once it reaches index: appends since it was built leave it short.
-    if (m_nLength != 0 && (index < m_nLength || Index(nSize32))) {
-        m_nIndexed = m_nLength < m_nCount ? m_nLength : m_nCount;
-        return m_ppIndexed[index];
-    }
+    if (m_nLength != 0 && (index < m_nLength || Index(nSize32))) return Served(index);
 
     Position position = chain.begin();
     uint32_t nAt = 0;
@@ -109,10 +113,7 @@ bool CLoaderList::Index(uint32_t nStrings) const {
         nSteps = Distance(nAt, index);
     }
     // Out of memory for the index: the walk still finds the string.
-    if (nSteps > kLongestWalk && m_nLength == 0 && Index(nSize32)) {
-        m_nIndexed = m_nLength < m_nCount ? m_nLength : m_nCount;
-        return m_ppIndexed[index];
-    }
+    if (nSteps > kLongestWalk && m_nLength == 0 && Index(nSize32)) return Served(index);
     for (; nAt < index; ++nAt) ++position;
     for (; nAt > index; --nAt) --position;
     m_bStopped = true;

@@ -51,6 +51,7 @@ private:
 
     static void Forget(list_watch::SWatch* pWatch);
     bool Index(uint32_t nStrings) const;
+    const SLWCHAR* Served(uint32_t index) const;
 
     mutable uint32_t m_nLength;  // the index's, 0 without one
     mutable bool m_bStopped;     // a walk stopped at m_nStopped, m_stopped; false: none since the last change
