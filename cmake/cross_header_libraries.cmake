@@ -1,10 +1,10 @@
-# The header-only libraries strtable uses (CLI11, utfcpp, nlohmann-json), for a cross build:
-# Debian's copies serve any target. Only their own folders reach the include path (CLI11's and
-# nlohmann-json's copied into the build tree, since their parent is the build machine's
-# /usr/include), so no other header of the build machine reaches the target's compile, and no
+# The header-only libraries strtable uses (CLI11, utfcpp, nlohmann-json, RapidJSON), for a cross build:
+# Debian's copies serve any target. Only their own folders reach the include path (CLI11's,
+# nlohmann-json's and RapidJSON's copied into the build tree, since their parent is the build
+# machine's /usr/include), so no other header of the build machine reaches the target's compile, and no
 # library of it the link.
 set(STRINGLOADER_HOST_INCLUDE_DIR /usr/include CACHE PATH
-  "Where the build machine keeps CLI11 (CLI/), utfcpp (utf8cpp/) and nlohmann-json (nlohmann/)")
+  "Where the build machine keeps CLI11 (CLI/), utfcpp (utf8cpp/), nlohmann-json (nlohmann/) and RapidJSON (rapidjson/)")
 
 # TARGET for the headers in FOLDER of the build machine's include directory, which hosts include
 # as <FOLDER/...>; PACKAGE is the Debian package that holds them.
@@ -25,6 +25,7 @@ endfunction()
 
 stringloader_header_only(CLI11::CLI11 CLI CLI.hpp libcli11-dev)
 stringloader_header_only(nlohmann_json::nlohmann_json nlohmann json.hpp nlohmann-json3-dev)
+stringloader_header_only(strtable_rapidjson rapidjson reader.h rapidjson-dev)
 # utfcpp's folder is its include directory (<utf8.h>), so it needs no copy.
 if(NOT TARGET utf8cpp::utf8cpp)
   if(NOT EXISTS ${STRINGLOADER_HOST_INCLUDE_DIR}/utf8cpp/utf8.h)

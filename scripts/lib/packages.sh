@@ -48,7 +48,7 @@ ensure_packages() {
 # the exchange formats' libraries, and gettext, Python's polib and translate-toolkit, the clients
 # their tests run; groff and man for the check of strtable's manual page, bash-completion for
 # where its completion goes; Mono's C# compiler and runtime for the C interface's C# host).
-STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl nlohmann-json3-dev libcsv-dev libgettextpo-dev gettext python3-polib groff-base man-db bash-completion translate-toolkit mono-mcs mono-runtime"
+STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl nlohmann-json3-dev rapidjson-dev libcsv-dev libgettextpo-dev gettext python3-polib groff-base man-db bash-completion translate-toolkit mono-mcs mono-runtime"
 
 # The power-loss test (scripts/crash): FUSE, loop devices and the file systems' own tools; ext4
 # always, xfs and btrfs when asked for.

@@ -73,4 +73,70 @@ TEST_F(ExchangeTest, JsonThatIsNotATableIsRefused) {
     }
 }
 
+// The quick reading of plain input and the careful one that words refusals must agree: on
+// UTF-8 at the edges of what is valid, on what else may stand in the array, and on the
+// elements taken (each once, whichever reading took it).
+TEST_F(ExchangeTest, JsonUtf8AtTheEdgesReadsAsUnicodeHasIt) {
+    const struct {
+        const char* utf8;
+        U16 units;  // empty: refused as ill-formed
+    } kCases[] = {
+        {"\xED\x9F\xBF", u"\xD7FF"}, {"\xEE\x80\x80", u"\xE000"}, {"\xEF\xBF\xBF", u"\xFFFF"},
+        {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"}, {"\xC2\x80", u"\x80"},
+        {"\xC0\xAF", u""}, {"\xC1\xBF", u""}, {"\xE0\x80\xAF", u""}, {"\xF0\x8F\xBF\xBF", u""},
+        {"\xED\xA0\x80", u""}, {"\xED\xBF\xBF", u""}, {"\xF4\x90\x80\x80", u""}, {"\xF5\x80\x80\x80", u""},
+        {"\xE2\x82", u""}, {"\x80", u""}, {"\xFE", u""}, {"\xFF", u""},
+    };
+    for (const auto& c : kCases) {
+        const std::string json = std::string("[\"a\", \"x") + c.utf8 + "\"]";
+        SCOPED_TRACE(json);
+        Table read;
+        Problems problems;
+        const bool ok = strtable::ReadJson(json, &read, &problems);
+        EXPECT_EQ(ok, !c.units.empty()) << Describe(problems);
+        if (ok) {
+            EXPECT_EQ(read, Table({u"a", u"x" + c.units}));
+        } else {
+            EXPECT_NE(Describe(problems).find("ill-formed UTF-8"), std::string::npos) << Describe(problems);
+        }
+    }
+}
+
+TEST_F(ExchangeTest, JsonElementsAreTakenOnceInOrder) {
+    const struct {
+        std::string json;
+        Table taken;
+        bool ok;
+    } kCases[] = {
+        {"\xEF\xBB\xBF [ \"a\\/b\\u00e9\\u0041\" ,\n\t\"\\u0001\\\"\\\\\" ]\r\n", {u"a/béA", u"\x01\"\\"}, true},
+        {"[]", {}, true},
+        {"[\"a\", \"b\", 1, \"c\"]", {u"a", u"b", u"", u"c"}, false},
+        {"[\"a\", \"b c\", \"d\"]", {u"a", u"b c", u"d"}, false},
+        {"[\"a\", [\"b\"], \"c\"]", {u"a", u"", u"c"}, false},
+        {"[\"a\", \"b\"] x", {u"a", u"b"}, false},
+        {"[\"a\", \"b\"", {u"a", u"b"}, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.json);
+        Table taken;
+        Problems problems;
+        EXPECT_EQ(strtable::ReadJson(c.json, [&taken](strtable::UnitsView text) {
+            taken.emplace_back(text);
+            return true;
+        }, &problems), c.ok) << Describe(problems);
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
+TEST_F(ExchangeTest, JsonTakerThatCannotTakeEndsTheReading) {
+    for (const std::string json : {"[\"a\", \"b\", \"c\"]", "[\"a\", \"b\", \"c d\"]", "[\"\\uD800\", \"b\", \"c\"]"}) {
+        SCOPED_TRACE(json);
+        size_t calls = 0;
+        Problems problems;
+        EXPECT_FALSE(strtable::ReadJson(json, [&calls](strtable::UnitsView) { return ++calls < 2; }, &problems));
+        EXPECT_EQ(calls, 2u);
+        EXPECT_EQ(Describe(problems), "out of memory\n");
+    }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 # The exchange formats and the Debian libraries they are built on; sets STRTABLE_EXCHANGE_SOURCES
-# and STRTABLE_EXCHANGE_LIBRARIES for the tool and its tests. JSON needs only a header; CSV and PO
+# and STRTABLE_EXCHANGE_LIBRARIES for the tool and its tests. JSON needs only headers; CSV and PO
 # can be left out (a build for a system without libcsv or libgettextpo), and the tool then says so
 # when one is asked for.
 # Debian has neither library for mingw-w64: a Windows build leaves both out unless told otherwise.
@@ -18,11 +18,21 @@ if(NOT TARGET nlohmann_json::nlohmann_json)
     message(FATAL_ERROR "strtable needs nlohmann-json (Debian: nlohmann-json3-dev); scripts/test installs it")
   endif()
 endif()
+# RapidJSON reads the usual input quickly; nlohmann's reader words whatever it stops at.
+if(NOT TARGET strtable_rapidjson)
+  find_path(STRTABLE_RAPIDJSON_INCLUDE_DIR rapidjson/reader.h)
+  if(NOT STRTABLE_RAPIDJSON_INCLUDE_DIR)
+    message(FATAL_ERROR "strtable needs RapidJSON (Debian: rapidjson-dev); scripts/test installs it")
+  endif()
+  add_library(strtable_rapidjson INTERFACE IMPORTED)
+  set_target_properties(strtable_rapidjson PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${STRTABLE_RAPIDJSON_INCLUDE_DIR})
+endif()
 set(STRTABLE_EXCHANGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_plain_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spreadsheet.cpp)
-set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json)
+set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json strtable_rapidjson)
 
 # One format on one C library: FORMAT_format.cpp when OPTION is on, FORMAT_missing.cpp otherwise.
 function(strtable_exchange_format format option header library package)

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utf8.h>
 
+#include "exchange/json_plain_array.h"
 #include "text/round_trip.h"
 #include "text/utf.h"
 #include "text/words.h"
@@ -247,10 +248,25 @@ bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProble
     // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
     const size_t zero = bytes.find('\0');
     const bool marked = NeedsMarks(bytes);
+    // Most input is read at once by the quick reader; where it stops, this one reads it again
+    // for its words, past the strings already taken.
+    size_t taken = 0;
+    if (zero == std::string::npos && !marked) {
+        const PlainArrayRead read = ReadPlainArray(bytes, take, &taken);
+        if (read == PlainArrayRead::kRead) return true;
+        if (read == PlainArrayRead::kFull) {
+            pProblems->push_back({0, "out of memory"});
+            return false;
+        }
+    }
+    size_t skipped = 0;
+    const StringTaker takeRest = [&take, &skipped, taken](UnitsView text) {
+        return skipped < taken ? ++skipped != 0 : take(text);
+    };
     const std::string marks = marked ? MarkLoneSurrogates(std::string(bytes.substr(0, zero))) : std::string();
     const std::string_view text = marked ? std::string_view(marks) : bytes;
     const size_t end = marked ? text.size() : std::min(zero, bytes.size());
-    ArrayOfStrings events(text, marked, take, pProblems);
+    ArrayOfStrings events(text, marked, takeRest, pProblems);
     try {
         if (!nlohmann::json::sax_parse(text.data(), text.data() + end, &events))
             return false;
