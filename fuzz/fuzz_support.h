@@ -13,17 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "loader/encoded_string_loader.h"
 #include "test_support.h"
-
-// A broken property is a crash: libFuzzer keeps the input.
-#define FUZZ_REQUIRE(condition)                                                       \
-    do {                                                                              \
-        if (!(condition)) {                                                           \
-            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                             \
-        }                                                                             \
-    } while (0)
 
 // Whether Load takes these plain bytes, and the strings it should then add: the mark FF FE and
 // at least one whole unit; the text ends at the first zero unit or at the data's end (an odd

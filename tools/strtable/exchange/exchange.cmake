@@ -33,6 +33,12 @@ set(STRTABLE_EXCHANGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/json_plain_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spreadsheet.cpp)
 set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json strtable_rapidjson)
+# RapidJSON 1.1's stack adds to its null pointer before the first allocation, only to compare the
+# sum: the sanitizers' pointer-overflow check would stop every reading there.
+if(NOT MSVC)
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/json_plain_array.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
+endif()
 
 # One format on one C library: FORMAT_format.cpp when OPTION is on, FORMAT_missing.cpp otherwise.
 function(strtable_exchange_format format option header library package)

@@ -218,6 +218,38 @@ private:
     int m_depth = 0;
 };
 
+// nlohmann's reading, which words every problem; the first `taken` strings, which the quick
+// reading took already, are not handed to take again.
+bool ReadCarefully(std::string_view bytes, const StringTaker& take, size_t taken, Problems* pProblems) {
+    // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
+    const size_t zero = bytes.find('\0');
+    const bool marked = NeedsMarks(bytes);
+    size_t skipped = 0;
+    const StringTaker takeRest = [&take, &skipped, taken](UnitsView text) {
+        return skipped < taken ? ++skipped != 0 : take(text);
+    };
+    const std::string marks = marked ? MarkLoneSurrogates(std::string(bytes.substr(0, zero))) : std::string();
+    const std::string_view text = marked ? std::string_view(marks) : bytes;
+    const size_t end = marked ? text.size() : std::min(zero, bytes.size());
+    ArrayOfStrings events(text, marked, takeRest, pProblems);
+    try {
+        if (!nlohmann::json::sax_parse(text.data(), text.data() + end, &events))
+            return false;
+    } catch (const nlohmann::json::exception& error) {
+        pProblems->push_back({0, ParseErrorReason(error.what())});
+        return false;
+    } catch (const std::bad_alloc&) {
+        pProblems->push_back({0, "out of memory"});
+        return false;
+    }
+    if (zero != std::string::npos) {
+        pProblems->push_back({LineOfByte(bytes, zero), "bytes after the JSON value, from byte " +
+                                                           std::to_string(zero + 1) + " (a zero byte)"});
+        return false;
+    }
+    return pProblems->empty();
+}
+
 }  // namespace
 
 std::string WriteJson(const std::vector<UnitsView>& strings) {
@@ -245,13 +277,10 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems) 
 }
 
 bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProblems) {
-    // The parser takes a zero byte for the end of its input; whatever follows must not be lost.
-    const size_t zero = bytes.find('\0');
-    const bool marked = NeedsMarks(bytes);
-    // Most input is read at once by the quick reader; where it stops, this one reads it again
-    // for its words, past the strings already taken.
+    // Most input is read at once by the quick reading; where it stops, the careful one reads it
+    // again for its words.
     size_t taken = 0;
-    if (zero == std::string::npos && !marked) {
+    if (bytes.find('\0') == std::string::npos && !NeedsMarks(bytes)) {
         const PlainArrayRead read = ReadPlainArray(bytes, take, &taken);
         if (read == PlainArrayRead::kRead) return true;
         if (read == PlainArrayRead::kFull) {
@@ -259,30 +288,11 @@ bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProble
             return false;
         }
     }
-    size_t skipped = 0;
-    const StringTaker takeRest = [&take, &skipped, taken](UnitsView text) {
-        return skipped < taken ? ++skipped != 0 : take(text);
-    };
-    const std::string marks = marked ? MarkLoneSurrogates(std::string(bytes.substr(0, zero))) : std::string();
-    const std::string_view text = marked ? std::string_view(marks) : bytes;
-    const size_t end = marked ? text.size() : std::min(zero, bytes.size());
-    ArrayOfStrings events(text, marked, takeRest, pProblems);
-    try {
-        if (!nlohmann::json::sax_parse(text.data(), text.data() + end, &events))
-            return false;
-    } catch (const nlohmann::json::exception& error) {
-        pProblems->push_back({0, ParseErrorReason(error.what())});
-        return false;
-    } catch (const std::bad_alloc&) {
-        pProblems->push_back({0, "out of memory"});
-        return false;
-    }
-    if (zero != std::string::npos) {
-        pProblems->push_back({LineOfByte(bytes, zero), "bytes after the JSON value, from byte " +
-                                                           std::to_string(zero + 1) + " (a zero byte)"});
-        return false;
-    }
-    return pProblems->empty();
+    return ReadCarefully(bytes, take, taken, pProblems);
+}
+
+bool ReadJsonCarefully(std::string_view bytes, const StringTaker& take, Problems* pProblems) {
+    return ReadCarefully(bytes, take, 0, pProblems);
 }
 
 }  // namespace strtable

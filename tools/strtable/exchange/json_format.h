@@ -21,6 +21,9 @@ bool ReadJson(const std::string& bytes, Strings* pStrings, Problems* pProblems);
 // one); take returns false when it cannot take it, which ends the reading.
 typedef std::function<bool(UnitsView)> StringTaker;
 bool ReadJson(std::string_view bytes, const StringTaker& take, Problems* pProblems);
+// The same through the reader that words every problem alone, without the quick reading of a
+// plain array: what the fuzz target holds ReadJson to.
+bool ReadJsonCarefully(std::string_view bytes, const StringTaker& take, Problems* pProblems);
 
 }  // namespace strtable
 

@@ -15,7 +15,7 @@ namespace {
 
 // RapidJSON takes every allocation for granted: a failed one ends the reading instead.
 struct CheckedAllocator {
-    static const bool kNeedFree = true;
+    [[maybe_unused]] static const bool kNeedFree = true;  // of the allocator concept; the reader never asks
     void* Malloc(size_t size) { return size == 0 ? nullptr : Checked(std::malloc(size)); }
     void* Realloc(void* pOld, size_t, size_t size) {
         if (size != 0) return Checked(std::realloc(pOld, size));

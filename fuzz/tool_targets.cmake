@@ -1,0 +1,29 @@
+# The fuzz target of strtable's JSON import, included from the tool's folder, where its libraries
+# are known: the replay of every seed and past crash in the normal suite, and with
+# STRINGLOADER_FUZZ the libFuzzer program over an instrumented copy of the reader.
+set(FUZZ_JSON_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/exchange/json_format.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/exchange/json_plain_array.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/text/round_trip.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/text/utf.cpp)
+set(FUZZ_JSON_LIBRARIES stringloader_format ${STRTABLE_UTF8CPP} nlohmann_json::nlohmann_json strtable_rapidjson)
+set(FUZZ_JSON_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/fuzz)
+set(FUZZ_INPUTS ${PROJECT_SOURCE_DIR}/fuzz/corpus ${PROJECT_SOURCE_DIR}/fuzz/crashes)
+
+if(STRINGLOADER_BUILD_TESTS)
+  add_executable(fuzz_replay_json ${PROJECT_SOURCE_DIR}/fuzz/fuzz_json.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+                 ${FUZZ_JSON_SOURCES})
+  target_include_directories(fuzz_replay_json PRIVATE ${FUZZ_JSON_INCLUDES})
+  target_link_libraries(fuzz_replay_json PRIVATE ${FUZZ_JSON_LIBRARIES})
+  add_test(NAME fuzz_replay_json COMMAND fuzz_replay_json ${FUZZ_INPUTS})
+endif()
+
+if(STRINGLOADER_FUZZ)
+  include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_flags.cmake)
+  add_executable(fuzz_json ${PROJECT_SOURCE_DIR}/fuzz/fuzz_json.cpp ${FUZZ_JSON_SOURCES})
+  target_include_directories(fuzz_json PRIVATE ${FUZZ_JSON_INCLUDES})
+  target_link_libraries(fuzz_json PRIVATE ${FUZZ_JSON_LIBRARIES})
+  target_compile_options(fuzz_json PRIVATE ${FUZZ_PROGRAM_FLAGS})
+  target_link_options(fuzz_json PRIVATE ${FUZZ_PROGRAM_LINK_FLAGS})
+  add_test(NAME fuzz_json_inputs COMMAND fuzz_json -runs=0 ${FUZZ_INPUTS})
+endif()
