@@ -1,6 +1,7 @@
 #include "exchange/json_plain_array.h"
 
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include <rapidjson/encodings.h>
@@ -85,6 +86,11 @@ bool Parse(std::string_view bytes, PlainStrings* pStrings) {
 PlainArrayRead ReadPlainArray(std::string_view bytes, const StringTaker& take, size_t* pTaken) {
     // As nlohmann's reader does, a UTF-8 byte order mark at the start is passed over.
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    // RapidJSON counts a string's units in 32 bits; a string has no more units than bytes.
+    if (bytes.size() >= std::numeric_limits<rapidjson::SizeType>::max()) {
+        *pTaken = 0;
+        return PlainArrayRead::kStopped;
+    }
     PlainStrings strings(take);
     bool read = false;
     try {
