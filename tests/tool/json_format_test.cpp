@@ -1,4 +1,5 @@
-// JSON: the array list --json prints, read back through nlohmann-json and checked with Python's json.
+// JSON: the array list --json prints, read back through RapidJSON and nlohmann-json and checked
+// with Python's json.
 #include "exchange/json_format.h"
 #include "exchange_support.h"
 
