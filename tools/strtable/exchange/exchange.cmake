@@ -34,7 +34,7 @@ set(STRTABLE_EXCHANGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/spreadsheet.cpp)
 set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json strtable_rapidjson)
 # RapidJSON 1.1's stack adds to its null pointer before the first allocation, only to compare the
-# sum: the sanitizers' pointer-overflow check would stop every reading there.
+# sum: clang's pointer-overflow check (the fuzz build's) would stop every reading there.
 if(NOT MSVC)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/json_plain_array.cpp PROPERTIES
     COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
