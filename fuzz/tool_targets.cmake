@@ -26,5 +26,7 @@ if(STRINGLOADER_FUZZ)
   # The JSON libraries' own assertions are checked too.
   target_compile_options(fuzz_json PRIVATE ${FUZZ_PROGRAM_FLAGS} -UNDEBUG)
   target_link_options(fuzz_json PRIVATE ${FUZZ_PROGRAM_LINK_FLAGS})
+  # Beside the library's targets, where scripts/fuzz runs each.
+  set_target_properties(fuzz_json PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   add_test(NAME fuzz_json_inputs COMMAND fuzz_json -runs=0 ${FUZZ_INPUTS})
 endif()
