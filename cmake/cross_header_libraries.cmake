@@ -1,10 +1,10 @@
-# The header-only libraries strtable uses (CLI11, utfcpp, nlohmann-json, RapidJSON), for a cross build:
-# Debian's copies serve any target. Only their own folders reach the include path (CLI11's,
+# The header-only libraries strtable uses (CLI11, utfcpp, nlohmann-json, RapidJSON), for a cross
+# build: Debian's copies serve any target. Only their own folders reach the include path (CLI11's,
 # nlohmann-json's and RapidJSON's copied into the build tree, since their parent is the build
-# machine's /usr/include), so no other header of the build machine reaches the target's compile, and no
-# library of it the link.
+# machine's /usr/include), so no other header of the build machine reaches the target's compile,
+# and no library of it the link.
 set(STRINGLOADER_HOST_INCLUDE_DIR /usr/include CACHE PATH
-  "Where the build machine keeps CLI11 (CLI/), utfcpp (utf8cpp/), nlohmann-json (nlohmann/) and RapidJSON (rapidjson/)")
+  "Where the build machine keeps CLI/, utf8cpp/, nlohmann/ and rapidjson/ (CLI11, utfcpp, nlohmann-json, RapidJSON)")
 
 # TARGET for the headers in FOLDER of the build machine's include directory, which hosts include
 # as <FOLDER/...>; PACKAGE is the Debian package that holds them.

@@ -8,7 +8,7 @@ set(FUZZ_JSON_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/text/utf.cpp)
 set(FUZZ_JSON_LIBRARIES stringloader_format ${STRTABLE_UTF8CPP} nlohmann_json::nlohmann_json strtable_rapidjson)
 set(FUZZ_JSON_INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/fuzz)
-set(FUZZ_INPUTS ${PROJECT_SOURCE_DIR}/fuzz/corpus ${PROJECT_SOURCE_DIR}/fuzz/crashes)
+include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_common.cmake)
 
 if(STRINGLOADER_BUILD_TESTS)
   add_executable(fuzz_replay_json ${PROJECT_SOURCE_DIR}/fuzz/fuzz_json.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
@@ -19,7 +19,6 @@ if(STRINGLOADER_BUILD_TESTS)
 endif()
 
 if(STRINGLOADER_FUZZ)
-  include(${PROJECT_SOURCE_DIR}/fuzz/fuzz_flags.cmake)
   add_executable(fuzz_json ${PROJECT_SOURCE_DIR}/fuzz/fuzz_json.cpp ${FUZZ_JSON_SOURCES})
   target_include_directories(fuzz_json PRIVATE ${FUZZ_JSON_INCLUDES})
   target_link_libraries(fuzz_json PRIVATE ${FUZZ_JSON_LIBRARIES})

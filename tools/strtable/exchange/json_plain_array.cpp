@@ -46,7 +46,7 @@ public:
     }
     bool String(const SLWCHAR* pUnits, rapidjson::SizeType length, bool) {
         const UnitsView text(pUnits, length);
-        if (m_depth != 1 || (MayNotRoundTrip(text) && !RoundTripProblem(text).empty())) return false;
+        if (m_depth != 1 || !RoundTripProblem(text).empty()) return false;
         if (!m_take(text)) {
             m_full = true;
             return false;
@@ -59,13 +59,6 @@ public:
     bool Full() const { return m_full; }
 
 private:
-    // Only an empty string, or one holding a unit up to the space, can be one a table would not keep.
-    static bool MayNotRoundTrip(UnitsView text) {
-        bool low = text.empty();
-        for (const SLWCHAR unit : text) low |= unit <= 0x20;
-        return low;
-    }
-
     const StringTaker& m_take;
     size_t m_taken = 0;
     int m_depth = 0;
