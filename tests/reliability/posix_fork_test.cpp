@@ -41,6 +41,9 @@ int WaitFor(pid_t child, std::chrono::seconds limit) {
 }  // namespace
 
 TEST(PosixFork, ChildOfThreadsMakingLoadersMakesItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own allocator can be copied locked into a child while other threads allocate";
+#endif
     std::atomic<bool> stop{false};
     std::vector<std::thread> churners;
     for (int k = 0; k < 2; ++k) {
@@ -56,7 +59,7 @@ TEST(PosixFork, ChildOfThreadsMakingLoadersMakesItsOwn) {
         const pid_t child = fork();
         ASSERT_NE(-1, child);
         if (child == 0) _exit(MakeReadAndDestroy(200) ? 0 : 1);
-        const int status = WaitFor(child, std::chrono::seconds(10));
+        const int status = WaitFor(child, std::chrono::seconds(5));
         if (status == -1) ++hung;
         else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
