@@ -126,6 +126,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
     if (loaded != 0) {
         const CStringList::Chain* pChain = m_pLoader->GetStringList()->m_pChain;
         try {
+            // Room for the few strings an edit adds, so that it needs no second array.
+            m_strings.reserve(pChain->size() + pChain->size() / 64 + 16);
             m_strings.assign(pChain->begin(), pChain->end());
         } catch (const std::bad_alloc&) {
             *pReason = "out of memory";
