@@ -72,13 +72,31 @@ def _reason(strings: List[str], index: int) -> str:
 
 
 def _check_strings(strings: Iterable[str]) -> List[str]:
+    """Return the strings as a list of our own; each is checked to be a str as they are joined."""
     if isinstance(strings, str):
         raise TypeError("strings must be an iterable of str, not a str")
-    items = list(strings)
-    for index, string in enumerate(items):
-        if not isinstance(string, str):
-            raise TypeError("strings must be str: item %d is %s" % (index, type(string).__name__))
-    return items
+    return list(strings)
+
+
+def _unpacked(address: ctypes.c_void_p, length: int) -> List[str]:
+    """Return the strings of an array the library packed, and free it."""
+    if not address.value:
+        return []
+    try:
+        strings = _decode(address.value, length).split("\0")
+    finally:
+        _library.library().sl_free(address)
+    strings.pop()  # what follows the last zero unit
+    return strings
+
+
+def _refusal(result: int, filename: str, items: List[str], index: int) -> StringLoaderError:
+    """Return the error for a refused list, saying which string and why."""
+    if result != Result.INVALID_STRING:
+        return _failure(result, filename)
+    if not items:
+        return make_error(result, filename, reason="no strings")
+    return make_error(result, filename, index=index, reason=_reason(items, index))
 
 
 def _packed(items: List[str], filename: str) -> bytes:
@@ -159,20 +177,12 @@ class Table:
         return iter(self._all(self._live()))
 
     def _all(self, handle: int) -> List[str]:
-        lib = _library.library()
         address = ctypes.c_void_p()
         length = ctypes.c_uint32()
-        result = lib.sl_get_all(handle, ctypes.byref(address), ctypes.byref(length))
+        result = _library.library().sl_get_all(handle, ctypes.byref(address), ctypes.byref(length))
         if result != Result.OK:
             raise make_error(result, self._filename)
-        if not address.value:
-            return []
-        try:
-            strings = _decode(address.value, length.value).split("\0")
-        finally:
-            lib.sl_free(address)
-        strings.pop()  # after the last zero unit
-        return strings
+        return _unpacked(address, length.value)
 
     def tolist(self) -> List[str]:
         """Return every string, in order."""
@@ -192,12 +202,8 @@ class Table:
     def _replace_packed(self, items: List[str], data: bytes) -> None:
         index = ctypes.c_uint32()
         result = _library.library().sl_replace_all(self._live(), data, len(data) // 2, ctypes.byref(index))
-        if result == Result.INVALID_STRING:
-            if not items:
-                raise make_error(result, self._filename, reason="no strings")
-            raise make_error(result, self._filename, index=index.value, reason=_reason(items, index.value))
         if result != Result.OK:
-            raise make_error(result, self._filename)
+            raise _refusal(result, self._filename, items, index.value)
 
     def save(self) -> None:
         """Write the table to its file, replacing the old file whole or leaving it untouched."""
@@ -233,21 +239,28 @@ class Table:
         return "<stringloader.Table %r, %s>" % (self._filename, state)
 
 
-def _open_handle(path: PathLike, load: bool) -> Table:
+def _unit_name(path: PathLike) -> "tuple[str, ctypes._Pointer[ctypes.c_uint16]]":
     filename = _name_of(path)
-    lib = _library.library()
     if "\0" in filename:  # the C side would see the name cut there
         raise make_error(Result.INVALID_NAME, filename)
+    return filename, ctypes.cast(_units(filename), _library._unit_p)
+
+
+def _warn_of_stop(filename: str, stop: int) -> None:
+    if stop:
+        warnings.warn(StringLoaderWarning(filename, stop), stacklevel=3)
+
+
+def _open_handle(path: PathLike, load: bool) -> Table:
+    filename, name = _unit_name(path)
+    lib = _library.library()
     handle = ctypes.c_void_p()
     _clear_platform_error()
-    result = (lib.sl_open if load else lib.sl_create)(ctypes.cast(_units(filename), _library._unit_p),
-                                                       ctypes.byref(handle))
+    result = (lib.sl_open if load else lib.sl_create)(name, ctypes.byref(handle))
     if result != Result.OK:
         raise _failure(result, filename)
     table = Table(handle.value or 0, filename)
-    stop = lib.sl_text_stop(handle)
-    if stop:
-        warnings.warn(StringLoaderWarning(filename, stop), stacklevel=3)
+    _warn_of_stop(filename, lib.sl_text_stop(handle))
     return table
 
 
@@ -266,15 +279,26 @@ def create(path: PathLike) -> Table:
 
 
 def load(path: PathLike) -> List[str]:
-    """Return the strings of the table file path, in order."""
-    with _open_handle(path, True) as table:
-        return table.tolist()
+    """Return the strings of the table file path, in order (warns as :func:`open` does)."""
+    filename, name = _unit_name(path)
+    address = ctypes.c_void_p()
+    length = ctypes.c_uint32()
+    stop = ctypes.c_uint32()
+    _clear_platform_error()
+    result = _library.library().sl_load_all(name, ctypes.byref(address), ctypes.byref(length), ctypes.byref(stop))
+    if result != Result.OK:
+        raise _failure(result, filename)
+    _warn_of_stop(filename, stop.value)
+    return _unpacked(address, length.value)
 
 
 def save(path: PathLike, strings: Iterable[str]) -> None:
     """Write strings to the table file path, replacing it whole (see :meth:`Table.replace`)."""
     items = _check_strings(strings)
-    data = _packed(items, _name_of(path))
-    with _open_handle(path, False) as table:
-        table._replace_packed(items, data)
-        table.save()
+    filename, name = _unit_name(path)
+    data = _packed(items, filename)
+    index = ctypes.c_uint32()
+    _clear_platform_error()
+    result = _library.library().sl_save_all(name, data, len(data) // 2, ctypes.byref(index))
+    if result != Result.OK:
+        raise _refusal(result, filename, items, index.value)

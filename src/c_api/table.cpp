@@ -14,12 +14,6 @@ namespace stringloader {
 namespace c_api {
 namespace {
 
-// The cause of a failed Load or Save, from the error it left; failureWithout when it left none.
-int ResultOfFailure(int failureWithout) {
-    const int result = platform::ResultFromHostError(platform::HostError());
-    return result == SL_OK ? failureWithout : result;
-}
-
 int OpenTable(int nameResult, const Name& aName, bool bLoad, sl_table** ppTable) {
     if (nameResult != SL_OK) return nameResult;
     const int pathResult = CheckComposedPath(aName);
@@ -48,9 +42,8 @@ int OpenTable(int nameResult, const Name& aName, bool bLoad, sl_table** ppTable)
 int OpenTable(const sl_unit* pName, bool bLoad, sl_table** ppTable) {
     if (ppTable == nullptr) return SL_INVALID_ARGUMENT;
     *ppTable = nullptr;
-    if (pName == nullptr) return SL_INVALID_ARGUMENT;
     Name aName;
-    return OpenTable(CopyName(pName, aName), aName, bLoad, ppTable);
+    return OpenTable(CopyTableName(pName, aName), aName, bLoad, ppTable);
 }
 
 int OpenTableUtf8(const char* pName, bool bLoad, sl_table** ppTable) {

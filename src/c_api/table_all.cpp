@@ -43,8 +43,10 @@ int SL_CALL sl_get_all(const sl_table* table, sl_unit** units, uint32_t* length)
         &packing);
     if (packing.m_nUnits == 0) return SL_OK;
     if (packing.m_nUnits > 0xFFFFFFFFu) return SL_TOO_LARGE;
-    sl_unit* const pOut = memory::NewArray<sl_unit>(static_cast<size_t>(packing.m_nUnits));
-    if (pOut == nullptr) return SL_NO_MEMORY;
+    // Bytes, as a loaded file's buffer is: sl_free frees either.
+    uint8_t* const pBytes = memory::NewArray<uint8_t>(2 * static_cast<size_t>(packing.m_nUnits));
+    sl_unit* const pOut = reinterpret_cast<sl_unit*>(pBytes);
+    if (pBytes == nullptr) return SL_NO_MEMORY;
     packing.m_pOut = pOut;
     pList->VisitAll(
         [](const CFixedString* pElement, void* pContext) {
@@ -60,6 +62,6 @@ int SL_CALL sl_get_all(const sl_table* table, sl_unit** units, uint32_t* length)
     return SL_OK;
 }
 
-void SL_CALL sl_free(sl_unit* units) { delete[] units; }
+void SL_CALL sl_free(sl_unit* units) { delete[] reinterpret_cast<uint8_t*>(units); }
 
 }  // extern "C"

@@ -1,9 +1,13 @@
 #include "table_loader.h"
 
+#include <cstring>
 #include <string>
 
 #include "memory/allocation.h"
+#include "packed_strings.h"
+#include "platform/host_error.h"
 #include "table_format.h"
+#include "text_scan.h"
 
 namespace stringloader {
 namespace c_api {
@@ -45,30 +49,98 @@ CTableLoader* CTableLoader::Create(const SLWCHAR* pFileName) {
     return pLoader;
 }
 
+bool CTableLoader::ReadTable(SMemoryBufferInfo& info) {
+    if (!ReadBufferFromFile(&info)) return false;
+    if (m_bEncoded) XorBytes(info);
+    if (!IsBufferContainUnicode(&info)) return false;
+    m_nTextStop = FindTextStop(info);
+    return true;
+}
+
+bool CTableLoader::WriteTable(SMemoryBufferInfo& info) {
+    if (m_bEncoded) XorBytes(info);
+    return WriteBufferToFile(&info);
+}
+
 // The descriptor lives on the stack: one allocation fewer, one failure fewer.
 uint32_t CTableLoader::Load(uint32_t nParam) {
     SMemoryBufferInfo info = {nParam, 0, nullptr};
-    uint32_t nResult = 0;
-    if (ReadBufferFromFile(&info)) {
-        if (m_bEncoded) XorBytes(info);
-        if (IsBufferContainUnicode(&info)) {
-            m_nTextStop = FindTextStop(info);
-            nResult = ReadStringFromBuffer(&info);
-        }
-    }
+    const uint32_t nResult = ReadTable(info) ? ReadStringFromBuffer(&info) : 0;
     delete[] info.pBuffer;
     return nResult;
 }
 
 uint32_t CTableLoader::Save(uint32_t nParam) {
     SMemoryBufferInfo info = {nParam, 0, nullptr};
-    bool bWritten = false;
-    if (WriteStringToBuffer(&info) != 0) {
-        if (m_bEncoded) XorBytes(info);
-        bWritten = WriteBufferToFile(&info);
-    }
+    const bool bWritten = WriteStringToBuffer(&info) != 0 && WriteTable(info);
     delete[] info.pBuffer;
     return bWritten ? nParam : 0;
+}
+
+bool CTableLoader::LoadPacked(uint8_t** ppUnits, uint32_t* pLength) {
+    *ppUnits = nullptr;
+    *pLength = 0;
+    SMemoryBufferInfo info = {1, 0, nullptr};
+    if (!ReadTable(info) || (info.nSize - format::kMarkBytes) / 2 == 0) {
+        delete[] info.pBuffer;
+        return false;
+    }
+    // Each string moves down to where the last one's terminator ended: never past its own
+    // start, so the text read next is still there.
+    uint8_t* const pText = info.pBuffer + format::kMarkBytes;
+    const uint32_t nEnd = static_cast<uint32_t>(format::UnitCount(info.nSize - format::kMarkBytes));
+    size_t nOut = 0;
+    format::ScanStrings(
+        [pText](uint32_t i) { return static_cast<uint32_t>(pText[2 * static_cast<size_t>(i)]) |
+                                     static_cast<uint32_t>(pText[2 * static_cast<size_t>(i) + 1]) << 8; },
+        0u, nEnd,
+        [&](uint32_t i, uint32_t j, bool) {
+            const size_t nBytes = 2 * static_cast<size_t>(j - i);
+            std::memmove(info.pBuffer + nOut, pText + 2 * static_cast<size_t>(i), nBytes);
+            nOut += nBytes;
+            info.pBuffer[nOut++] = 0;
+            info.pBuffer[nOut++] = 0;
+            return true;
+        });
+    if (nOut == 0) {
+        delete[] info.pBuffer;
+        return true;
+    }
+    *ppUnits = info.pBuffer;
+    *pLength = static_cast<uint32_t>(nOut / 2);
+    return true;
+}
+
+int CTableLoader::SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t nCount) {
+    // The plain form: the mark, then the strings with CR LF between them.
+    const uint64_t nSize = format::kMarkBytes + 2 * (static_cast<uint64_t>(nLength) - nCount + 2 * (nCount - 1));
+    if (nSize > format::kMaxFileBytes) return SL_TOO_LARGE;
+    const size_t nAllocated = static_cast<size_t>((nSize + 3) / 4 * 4 + 4);
+    SMemoryBufferInfo info = {1, static_cast<uint32_t>(nSize), memory::NewArray<uint8_t>(nAllocated)};
+    if (info.pBuffer == nullptr) return SL_NO_MEMORY;
+    uint8_t* pOut = info.pBuffer;
+    *pOut++ = format::kMarkLow;
+    *pOut++ = format::kMarkHigh;
+    const uint8_t kSeparator[4] = {format::kCarriageReturn, 0, format::kLineFeed, 0};
+    SPackedStrings{pUnits, nLength}.VisitAll([&](uint32_t nIndex, const sl_unit* pString, uint32_t nUnits, bool) {
+        if (nIndex != 0) {
+            std::memcpy(pOut, kSeparator, sizeof kSeparator);
+            pOut += sizeof kSeparator;
+        }
+        std::memcpy(pOut, pString, 2 * static_cast<size_t>(nUnits));  // units are little endian
+        pOut += 2 * static_cast<size_t>(nUnits);
+        return true;
+    });
+    std::memset(pOut, 0, nAllocated - static_cast<size_t>(pOut - info.pBuffer));
+    platform::ClearHostError();
+    const bool bWritten = WriteTable(info);
+    delete[] info.pBuffer;
+    return bWritten ? SL_OK : ResultOfFailure(SL_IO_ERROR);
+}
+
+int ResultOfFailure(int failureWithout) {
+    const int result = platform::ResultFromHostError(platform::HostError());
+    return result == SL_OK ? failureWithout : result;
 }
 
 bool CTableLoader::Append(const SLWCHAR* pUnits, uint32_t nLength) {

@@ -4,6 +4,7 @@
 #define STRINGLOADER_C_API_TABLE_LOADER_H
 
 #include "StringLoader.h"
+#include "stringloader_c.h"
 
 namespace stringloader {
 namespace c_api {
@@ -19,6 +20,14 @@ public:
     uint32_t Load(uint32_t nParam) override;
     uint32_t Save(uint32_t nParam) override;
 
+    // Reads the file as Load does, but leaves its strings in the buffer it read, packed (each
+    // followed by a zero unit) instead of in the list: *ppUnits (null for no strings) then
+    // belongs to the caller, to free with delete[] as bytes. False when Load would fail.
+    bool LoadPacked(uint8_t** ppUnits, uint32_t* pLength);
+    // Writes strings packed in units, nCount of them, each one that reads back, as Save writes
+    // a list of them; the result says why it failed.
+    int SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t nCount);
+
     // Appends a copy of nLength units; false (nothing appended) when out of memory. Only while
     // the loader is being filled, before any thread reads it.
     bool Append(const SLWCHAR* pUnits, uint32_t nLength);
@@ -29,9 +38,16 @@ public:
     uint32_t GetTextStop() const { return m_nTextStop; }
 
 private:
+    // Reads the file into info and checks it is a table; notes where its text stops.
+    bool ReadTable(SMemoryBufferInfo& info);
+    bool WriteTable(SMemoryBufferInfo& info);
+
     bool m_bEncoded;
     uint32_t m_nTextStop;
 };
+
+// The cause of a failed load or save, from the error it left; failureWithout when it left none.
+int ResultOfFailure(int failureWithout);
 
 }  // namespace c_api
 }  // namespace stringloader
