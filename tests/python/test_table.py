@@ -1,5 +1,7 @@
 """Table: a file's strings kept open, read by index, slice and loop, replaced and saved."""
 
+import threading
+
 import pytest
 
 import stringloader
@@ -69,3 +71,28 @@ def test_a_closed_table_refuses_everything_and_closes_twice(saved):
         pass
     assert table.closed
 
+
+
+def test_eight_threads_read_one_open_table_at_once(folder):
+    strings = ["t%d" % i for i in range(20000)]
+    stringloader.save("threads.txt", strings)
+    failures = []
+    start = threading.Barrier(8)
+    with stringloader.open("threads.txt") as table:
+        def read(offset):
+            start.wait()
+            try:
+                for round_ in range(3):
+                    for i in range(offset, len(strings), 97):
+                        if table[i] != strings[i]:
+                            failures.append((offset, i))
+                    if table[offset::50] != strings[offset::50] or len(table) != len(strings):
+                        failures.append((offset, "slice"))
+            except Exception as error:  # noqa: BLE001 (reported below)
+                failures.append(error)
+        threads = [threading.Thread(target=read, args=(n,)) for n in range(8)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    assert failures == []
