@@ -7,6 +7,7 @@
 #include "packed_strings.h"
 #include "platform/host_error.h"
 #include "table_format.h"
+#include "text_layout.h"
 #include "text_scan.h"
 
 namespace stringloader {
@@ -118,20 +119,12 @@ int CTableLoader::SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t n
     const size_t nAllocated = static_cast<size_t>((nSize + 3) / 4 * 4 + 4);
     SMemoryBufferInfo info = {1, static_cast<uint32_t>(nSize), memory::NewArray<uint8_t>(nAllocated)};
     if (info.pBuffer == nullptr) return SL_NO_MEMORY;
-    uint8_t* pOut = info.pBuffer;
-    *pOut++ = format::kMarkLow;
-    *pOut++ = format::kMarkHigh;
-    const uint8_t kSeparator[4] = {format::kCarriageReturn, 0, format::kLineFeed, 0};
-    SPackedStrings{pUnits, nLength}.VisitAll([&](uint32_t nIndex, const sl_unit* pString, uint32_t nUnits, bool) {
-        if (nIndex != 0) {
-            std::memcpy(pOut, kSeparator, sizeof kSeparator);
-            pOut += sizeof kSeparator;
-        }
-        std::memcpy(pOut, pString, 2 * static_cast<size_t>(nUnits));  // units are little endian
-        pOut += 2 * static_cast<size_t>(nUnits);
-        return true;
-    });
-    std::memset(pOut, 0, nAllocated - static_cast<size_t>(pOut - info.pBuffer));
+    const CPackedIterator end(pUnits + nLength, pUnits + nLength);
+    format::LayOut(
+        CPackedIterator(pUnits, pUnits + nLength), end,
+        [](const CPackedIterator::SString& s) { return s.nLength; },
+        [](const CPackedIterator::SString& s) { return s.pUnits; }, info.pBuffer);
+    std::memset(info.pBuffer + nSize, 0, nAllocated - static_cast<size_t>(nSize));
     platform::ClearHostError();
     const bool bWritten = WriteTable(info);
     delete[] info.pBuffer;

@@ -48,7 +48,7 @@ int SL_CALL sl_load_all(const sl_unit* name, sl_unit** units, uint32_t* length, 
 int SL_CALL sl_save_all(const sl_unit* name, const sl_unit* units, uint32_t length, uint32_t* index) {
     if (CheckPacked(units, length) != SL_OK) return SL_INVALID_ARGUMENT;
     uint32_t nCount = 0;
-    int result = CheckStrings(SPackedStrings{units, length}, index, &nCount);
+    int result = CheckPackedStrings(units, length, index, &nCount);
     if (result != SL_OK) return result;
     CTableLoader* pLoader = nullptr;
     result = CreateLoader(name, &pLoader);
