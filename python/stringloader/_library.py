@@ -49,6 +49,7 @@ _SIGNATURES = (
 )
 
 _lock = threading.Lock()
+_dll_directories: List[object] = []
 _library: Optional[ctypes.CDLL] = None
 
 
@@ -61,8 +62,9 @@ def _directories() -> Iterator[str]:
 def _open(path: str) -> ctypes.CDLL:
     directory = os.path.dirname(path)
     if sys.platform == "win32":
-        os.add_dll_directory(directory)  # type: ignore[attr-defined]  # for the DLLs it imports
-        return ctypes.CDLL(path, use_last_error=True, winmode=0)
+        # The DLL it imports (stringloader.dll) is looked for beside it, and in the folder added.
+        _dll_directories.append(os.add_dll_directory(directory))  # type: ignore[attr-defined]
+        return ctypes.CDLL(path, use_last_error=True)
     # The C++ library beside it is loaded first, so its name is taken wherever it sits.
     for name in _BESIDE:
         beside = os.path.join(directory, name)

@@ -105,6 +105,86 @@ TEST_F(CWholeList, ALoadTellsWhereAZeroUnitEndedItsTextBeforeTheLastByte) {
     }
 }
 
+TEST_F(CWholeList, AWholeFileGoesOutAndComesBackInOneArray) {
+    const std::vector<SlString> strings = {Sl(u"alpha"), Sl(u"Grüß"), Sl(u"\U0001F600x")};
+    std::vector<WString> wide;
+    for (const SlString& s : strings) wide.push_back(WString(s.begin(), s.end()));
+    const SlString packed = Packed(strings);
+    for (const char* pName : {"t.txt", "t.dat"}) {
+        SCOPED_TRACE(pName);
+        const SlString name = SlName(m_directory, pName);
+        ASSERT_EQ(ResultName(sl_save_all(name.c_str(), packed.data(), static_cast<uint32_t>(packed.size()), nullptr)),
+                  "SL_OK");
+        EXPECT_EQ(m_directory.Get(pName), TableBytes(wide, std::string(pName) == "t.dat"));
+        sl_unit* pUnits = nullptr;
+        uint32_t nLength = 0;
+        uint32_t nStop = 7;
+        ASSERT_EQ(ResultName(sl_load_all(name.c_str(), &pUnits, &nLength, &nStop)), "SL_OK");
+        EXPECT_EQ(SlString(pUnits, nLength), packed);
+        EXPECT_EQ(nStop, 0u);
+        sl_free(pUnits);
+    }
+
+    // A text with strings in runs of every separator, cut short by a zero unit, and no strings.
+    m_directory.Put("runs.txt", std::string("\xFF\xFE \0\t\0a\0\r\0\n\0b\0c\0 \0\0\0d\0", 22));
+    m_directory.Put("blank.txt", std::string("\xFF\xFE \0\r\0\n\0", 8));
+    sl_unit* pUnits = nullptr;
+    uint32_t nLength = 0;
+    uint32_t nStop = 0;
+    ASSERT_EQ(sl_load_all(SlName(m_directory, "runs.txt").c_str(), &pUnits, &nLength, &nStop), SL_OK);
+    EXPECT_EQ(SlString(pUnits, nLength), Packed({Sl(u"a"), Sl(u"bc")}));
+    EXPECT_EQ(nStop, 18u);
+    sl_free(pUnits);
+    ASSERT_EQ(sl_load_all(SlName(m_directory, "blank.txt").c_str(), &pUnits, &nLength, nullptr), SL_OK);
+    EXPECT_EQ(pUnits, nullptr);
+    EXPECT_EQ(nLength, 0u);
+}
+
+TEST_F(CWholeList, AWholeFileSaysWhyNothingWasDone) {
+    m_directory.Put("nomark.txt", std::string("a\0b\0", 4));
+    m_directory.Put("three.txt", "\xFF\xFE\x61");
+    struct SLoadCase {
+        const char* m_pName;
+        const char* m_pResult;
+    };
+    for (const SLoadCase& c : {SLoadCase{"missing.txt", "SL_NOT_FOUND"}, SLoadCase{"nomark.txt", "SL_NOT_A_TABLE"},
+                               SLoadCase{"three.txt", "SL_NOT_A_TABLE"}, SLoadCase{"", "SL_INVALID_NAME"}}) {
+        SCOPED_TRACE(c.m_pName);
+        sl_unit* pUnits = reinterpret_cast<sl_unit*>(1);
+        uint32_t nLength = 7;
+        const SlString name = *c.m_pName == 0 ? SlString() : SlName(m_directory, c.m_pName);
+        EXPECT_EQ(ResultName(sl_load_all(name.c_str(), &pUnits, &nLength, nullptr)), c.m_pResult);
+        EXPECT_EQ(pUnits, nullptr);
+        EXPECT_EQ(nLength, 0u);
+    }
+    EXPECT_EQ(ResultName(sl_load_all(nullptr, nullptr, nullptr, nullptr)), "SL_INVALID_ARGUMENT");
+
+    m_directory.Put("kept.txt", "kept");
+    const SlString name = SlName(m_directory, "kept.txt");
+    const SlString zero(1, 0);
+    struct SSaveCase {
+        SlString m_units;
+        const char* m_pResult;
+        uint32_t m_nIndex;
+    };
+    for (const SSaveCase& c : {SSaveCase{SlString(), "SL_INVALID_STRING", 0}, SSaveCase{zero, "SL_INVALID_STRING", 0},
+                               SSaveCase{Packed({Sl(u"a"), Sl(u"b c")}), "SL_INVALID_STRING", 1},
+                               SSaveCase{Sl(u"a") + zero + zero + Sl(u"b\r") + zero, "SL_INVALID_STRING", 1},
+                               SSaveCase{Sl(u"a"), "SL_INVALID_ARGUMENT", 99}}) {
+        SCOPED_TRACE(c.m_units.size());
+        uint32_t nIndex = 99;
+        EXPECT_EQ(ResultName(sl_save_all(name.c_str(), c.m_units.data(), static_cast<uint32_t>(c.m_units.size()),
+                                         &nIndex)),
+                  c.m_pResult);
+        EXPECT_EQ(nIndex, c.m_nIndex);
+        EXPECT_EQ(m_directory.Get("kept.txt"), "kept");
+    }
+    const SlString packed = Packed({Sl(u"x")});
+    EXPECT_EQ(ResultName(sl_save_all(SlName(m_directory, "no/such/t.txt").c_str(), packed.data(),
+                                     static_cast<uint32_t>(packed.size()), nullptr)),
+              "SL_NOT_FOUND");
+}
+
 TEST_F(CWholeList, AClosedTableIsRefusedByEveryCallAndClosesOnce) {
     sl_table* pTable = nullptr;
     ASSERT_EQ(sl_create(SlName(m_directory, "t.txt").c_str(), &pTable), SL_OK);
