@@ -232,7 +232,10 @@ class Table:
 
     def __del__(self) -> None:
         if getattr(self, "_handle", None) is not None:
-            self.close()
+            try:
+                self.close()
+            except Exception:  # noqa: BLE001 (at interpreter exit the module may be gone)
+                pass
 
     def __repr__(self) -> str:
         state = "closed" if self._handle is None else "%d strings" % len(self)
