@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
     std::string directory;
     app.add_option("--dir", directory, "Default directory for names that are not drive-letter paths")
         ->type_name("DIR");
+    unsigned waitSeconds = kDefaultEditWaitSeconds;
+    app.add_option("--wait", waitSeconds,
+                   "Seconds an edit waits while another strtable edits the same table (0: fail at once; default " +
+                       std::to_string(kDefaultEditWaitSeconds) + ")")
+        ->type_name("SECONDS");
     app.fallthrough();
     // Options start with '-' on every system, so that a name such as /data/t.txt is a file.
     app.allow_windows_style_options(false);
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
         }
         CStringLoader::SetDefaultDirectory(units.c_str());
     }
+    SetEditWaitSeconds(waitSeconds);
     for (const Command& command : commands)
         if (command.pApp->parsed()) return command.run();
     std::fprintf(stderr, "strtable: a subcommand is required\nstrtable: see 'strtable --help'\n");

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <new>
 
+#include "report/report.h"
 #include "system/system.h"
 #include "table/diagnosis.h"
 #include "table/file_bytes.h"
@@ -72,6 +73,28 @@ Table::~Table() {
     CStringLoader::DestroyStringLoader(&m_pLoader);
 }
 
+namespace {
+
+std::string EditorReason(long holder) {
+    return holder > 0 ? "another strtable (pid " + std::to_string(holder) + ") is editing it"
+                      : "another strtable is editing it";
+}
+
+void SayWaiting(const std::string& name, long holder) {
+    if (ErrorIsTerminal()) ReportError("waiting for " + name, EditorReason(holder));
+}
+
+}  // namespace
+
+bool Table::Lock(std::unique_ptr<TableLock>* pLock, std::string* pReason) const {
+    pLock->reset(new TableLock(m_path, SayWaiting, m_name));
+    if (!(*pLock)->TimedOut()) return true;
+    *pReason = EditorReason((*pLock)->Holder());
+    if (EditWaitSeconds() > 0) *pReason += " (waited " + std::to_string(EditWaitSeconds()) + " s; see --wait)";
+    pLock->reset();
+    return false;
+}
+
 bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason) {
     m_name = name;
     Units units;
@@ -81,7 +104,7 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         if (!pReason->empty()) return false;
         m_path = NativePath(units);
         m_form = FormOfName(name);
-        if (lock && !NeedsSpool(m_path)) m_pLock.reset(new TableLock(m_path));
+        if (lock && !NeedsSpool(m_path) && !Lock(&m_pLock, pReason)) return false;
     }
     if (name == "-" || (load && (anyForm || NeedsSpool(m_path)))) {
         // Standard input or output, or a pipe: a temporary file stands for it.
@@ -238,7 +261,7 @@ bool Table::Save(std::string* pReason) {
     }
     // A save that follows no load of its own (import, convert) still waits for an edit.
     std::unique_ptr<TableLock> pLock;
-    if (!m_pSpool && !m_pLock) pLock.reset(new TableLock(m_path));
+    if (!m_pSpool && !m_pLock && !Lock(&pLock, pReason)) return false;
     uint32_t saved = 0;
     {
         // No signal ends the process between the library's temporary file and its rename.

@@ -70,6 +70,8 @@ private:
 
     bool Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason);
     CStringList& List() const;
+    // The table's edit lock in *pLock; false, with the reason, when another editor kept it.
+    bool Lock(std::unique_ptr<TableLock>* pLock, std::string* pReason) const;
 
     CStringLoader* m_pLoader = nullptr;
     std::string m_name;
