@@ -33,14 +33,6 @@ private:
     CDirectoryGuard& operator=(const CDirectoryGuard&) = delete;
 };
 
-// The buffer the last set replaced. A host that read GetDefaultDirectory just before that set
-// may still be reading it, so it lives until the next set (or unload).
-struct SRetired {
-    SLWCHAR* pBuffer = nullptr;
-    ~SRetired() { delete[] pBuffer; }
-};
-SRetired g_retired;
-
 const SLWCHAR kNoDirectory[1] = {0};
 
 }  // namespace
@@ -64,15 +56,14 @@ bool CStringLoader::SetDefaultDirectory(const SLWCHAR* pDirectory) {
     if (pDirectory == pHeld) return true;
     if (pDirectory == nullptr && pHeld == nullptr) return true;
     const SLWCHAR* const pText = pDirectory != nullptr ? pDirectory : kNoDirectory;
-    // Copied before taking the guard: pText may be a buffer this set is about to retire.
+    // Copied before taking the guard: pText may be the buffer this set replaces.
     const size_t nLength = std::char_traits<SLWCHAR>::length(pText);
     SLWCHAR* pCopy = memory::NewArray<SLWCHAR>(nLength + 1);
     if (pCopy != nullptr) std::memcpy(pCopy, pText, (nLength + 1) * sizeof(SLWCHAR));
     SLWCHAR* pFreed;
     {
         CDirectoryGuard guard;
-        pFreed = g_retired.pBuffer;
-        g_retired.pBuffer = m_cDefaultDirectory.m_pString;
+        pFreed = m_cDefaultDirectory.m_pString;
         // Out of memory it holds nothing, and names are then used unchanged.
         m_cDefaultDirectory.m_pString = pCopy;
         m_cDefaultDirectory.m_nLength = pCopy != nullptr ? static_cast<uint32_t>(nLength) : 0;

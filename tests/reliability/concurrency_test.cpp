@@ -131,7 +131,7 @@ TEST(Concurrency, ThreadsSaveAtOnceWithoutAnEntropySource) {
 TEST(Concurrency, LoadsWhileTheDefaultDirectoryIsSet) {
     DefaultDirectoryReset reset;
     CTempDirectory dir;
-    const std::vector<WString> aStrings[2] = {{W("from a")}, {W("from the other one")}};
+    const std::vector<WString> aStrings[2] = {{W("from-a")}, {W("from-the-other-one")}};
     const WString aDirectories[2] = {dir.Name("a"), dir.Name("a much longer directory name")};
     for (int k = 0; k < 2; ++k) {
         CStringLoader::SetDefaultDirectory(aDirectories[k].c_str());
@@ -149,7 +149,7 @@ TEST(Concurrency, LoadsWhileTheDefaultDirectoryIsSet) {
     std::vector<std::thread> loaders;
     for (int t = 0; t < 4; ++t) {
         loaders.emplace_back([&, t] {
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < 2000; ++i) {
                 CLoaderHandle loader(W("t.txt"));
                 const std::vector<WString> read = loader->Load(1) != 0 ? Strings(*loader.Get()) : std::vector<WString>();
                 if (read != aStrings[0] && read != aStrings[1]) ++failures[t];
