@@ -111,19 +111,16 @@ CLI::Validator FormatValidator() { return CLI::IsMember(Formats()); }
 bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
                  const Views* pReference, const std::string& referenceFile, bool excel,
                  const std::string& outputName, std::string* pBytes) {
+    // Memory running out goes to the tool's one report of it.
     Problems problems;
-    try {
-        if (format == "json") {
-            *pBytes = WriteJson(strings);
-            return true;
-        }
-        if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
-                            : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
-            if (format == "csv") WarnOfSpreadsheets(outputName, strings);
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        problems.push_back({0, "out of memory"});
+    if (format == "json") {
+        *pBytes = WriteJson(strings);
+        return true;
+    }
+    if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
+                        : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
+        if (format == "csv") WarnOfSpreadsheets(outputName, strings);
+        return true;
     }
     ReportProblems(file, problems);
     const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);

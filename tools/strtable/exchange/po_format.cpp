@@ -391,6 +391,14 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
 
 }  // namespace
 
+namespace {
+
+OutOfMemoryHandler g_outOfMemory = nullptr;
+
+}  // namespace
+
+void UseOutOfMemoryHandler(OutOfMemoryHandler handler) { g_outOfMemory = handler; }
+
 void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
     g_makeScratch = make;
     g_removeScratch = remove;
@@ -532,3 +540,11 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
 bool PoBuilt() { return true; }
 
 }  // namespace strtable
+
+// libgettextpo calls its allocation failure routine through its own symbol table, so this one
+// stands in for it; without a handler it ends the process as the library's would.
+extern "C" void libgettextpo_xalloc_die() {
+    if (strtable::g_outOfMemory != nullptr) strtable::g_outOfMemory();
+    std::fputs("strtable: out of memory\n", stderr);
+    std::_Exit(1);
+}

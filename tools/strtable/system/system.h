@@ -17,6 +17,8 @@ void ForgetTemporary(const std::string& path);
 // What such a signal says before the process ends, from now on: a save that completed while
 // the signal waited is not lost, and the user is told so.
 void SayOnSignal(const std::string& line);
+// Removes the temporaries registered above and ends the process at once, with status.
+[[noreturn]] void ExitRemovingTemporaries(int status);
 
 // While one lives, those signals wait; one that came meanwhile acts when the last one ends. A
 // save in progress then ends with the old table or the new one, and no temporary beside it.
@@ -72,6 +74,8 @@ void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name
 // too long, ...); empty otherwise.
 std::string LastErrorCause();
+// Whether the last error says that memory ran out.
+bool LastErrorIsOutOfMemory();
 // The last error in the system's own words, whatever it is; empty when there is none.
 std::string LastErrorWords();
 

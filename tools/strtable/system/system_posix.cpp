@@ -51,9 +51,13 @@ char g_saying[kMaxPath];
 volatile sig_atomic_t g_sayingLength = 0;
 
 // Files were registered after their directories, so they go first.
-void RemoveTemporaries(int signal) {
+void RemoveRegisteredTemporaries() {
     for (size_t i = kMaxTemporaries; i-- > 0;)
         if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
+}
+
+void RemoveTemporaries(int signal) {
+    RemoveRegisteredTemporaries();
     if (g_sayingLength > 0 && ::write(STDERR_FILENO, g_saying, static_cast<size_t>(g_sayingLength)) < 0) {
         // Nothing more can be said.
     }
@@ -74,6 +78,13 @@ sigset_t g_maskBefore;
 bool g_heapPrepared = false;
 
 }  // namespace
+
+void ExitRemovingTemporaries(int status) {
+    const sigset_t set = EndingSignals();
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    RemoveRegisteredTemporaries();
+    std::_Exit(status);
+}
 
 void RemoveTemporariesOnSignals() {
     for (int s : kEndingSignals) {
@@ -256,6 +267,8 @@ std::string LastErrorCause() {
         default: return std::string();
     }
 }
+
+bool LastErrorIsOutOfMemory() { return errno == ENOMEM; }
 
 std::string LastErrorWords() {
     if (errno == 0) return std::string();

@@ -61,6 +61,11 @@ std::wstring Wide(const std::string& utf8) {
 
 }  // namespace
 
+void ExitRemovingTemporaries(int status) {
+    RemoveTemporaries();
+    ExitProcess(static_cast<UINT>(status));
+}
+
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
@@ -174,6 +179,11 @@ std::string LastErrorCause() {
         case ERROR_LOCK_VIOLATION: return "another program has the file open";
         default: return std::string();
     }
+}
+
+bool LastErrorIsOutOfMemory() {
+    const DWORD error = GetLastError();
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
 }
 
 std::string LastErrorWords() {

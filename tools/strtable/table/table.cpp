@@ -97,6 +97,7 @@ bool Table::Lock(std::unique_ptr<TableLock>* pLock, std::string* pReason) const 
 
 bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason) {
     m_name = name;
+    NoteSubject(name);
     Units units;
     if (name != "-") {
         if (!NameToUnits(name, &units, pReason)) return false;
@@ -122,16 +123,15 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         Utf8ToUnits(m_path, &units);
     }
     m_pLoader = CStringLoader::CreateStringLoader(units.c_str());
-    if (m_pLoader == nullptr || m_pLoader->GetStringList() == nullptr || List().m_pChain == nullptr) {
-        *pReason = "out of memory";
-        return false;
-    }
+    if (m_pLoader == nullptr || m_pLoader->GetStringList() == nullptr || List().m_pChain == nullptr)
+        throw std::bad_alloc();
     if (!load) return true;
     std::error_code error;
     const uintmax_t fileSize = fs::file_size(fs::u8path(m_path), error);
     // The list takes about four times the file: each string's units, its object and its link.
     if (!error) PrepareHeap(static_cast<uint64_t>(fileSize) * 5);
     uint32_t loaded = 0;
+    ClearLastError();
     if (m_pSpool) {
         NoDefaultDirectory none;
         loaded = m_pLoader->Load(kParam);
@@ -142,6 +142,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         ReturnFreeHeap();
         return true;
     }
+    // Every command reports it alike, whatever it makes of a table it cannot read.
+    if (LastErrorIsOutOfMemory()) throw std::bad_alloc();
     *pReason = MissingSystemSupportReason();
     if (!pReason->empty()) return false;
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
