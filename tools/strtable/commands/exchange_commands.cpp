@@ -38,17 +38,12 @@ std::string TableName(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-// Runs a reader, then reports its notes and problems; the library's exceptions are problems too.
+// Runs a reader, then reports its notes and problems.
 template <typename Reader>
 bool ReadReporting(const std::string& inputName, const Reader& read) {
     Problems problems, notes;
-    bool done = false;
-    try {
-        done = read(&problems, &notes);
-    } catch (const std::bad_alloc&) {
-        problems.push_back({0, "out of memory"});
-        done = false;
-    }
+    // Memory running out goes to the tool's one report of it.
+    const bool done = read(&problems, &notes);
     ReportProblems(inputName, notes);
     ReportProblems(inputName, problems);
     return done;

@@ -52,12 +52,15 @@ public:
         out.close();
         return !m_path.empty() && !out.fail();
     }
+    // Sized first: a stream's own copy would take a failed allocation for the end of the file.
     bool Read(std::string* pBytes) const {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(m_path, error);
+        if (m_path.empty() || error) return false;
+        pBytes->resize(static_cast<size_t>(size));
         std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        *pBytes = text.str();
-        return !m_path.empty() && !in.bad();
+        in.read(&(*pBytes)[0], static_cast<std::streamsize>(size));
+        return in.gcount() == static_cast<std::streamsize>(size) && in.peek() == std::char_traits<char>::eof();
     }
 
 private:
