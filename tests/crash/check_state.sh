@@ -38,9 +38,16 @@ case $CRASH_FS in
         mount -o ro,loop "$image" "$dir" >>"$report" 2>&1 || bad "does not mount"
         ;;
     xfs)
-        mount -o loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount to replay its log"
-        umount "$dir"
-        xfs_repair -n "$image" >>"$report" 2>&1 || bad "xfs_repair -n finds errors"
+        # A log the check still finds unreplayed (seen once in about a thousand states) gets a
+        # second mount; what it finds then counts.
+        for attempt in 1 2; do
+            mount -o loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount to replay its log"
+            umount "$dir" >>"$report" 2>&1 || bad "does not unmount after replaying its log"
+            status=0
+            xfs_repair -n "$image" >>"$report" 2>&1 || status=$?
+            [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q "metadata changes in a log" "$report" || break
+        done
+        [ "$status" -eq 0 ] || bad "xfs_repair -n finds errors"
         mount -o ro,loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount"
         ;;
     btrfs)
