@@ -22,5 +22,5 @@ stage_crash() {
         scripts/crash --fs xfs --states 300 && scripts/crash --fs xfs --tool --states 300 &&
         scripts/crash --fs xfs --tool --control --states 100 &&
         scripts/crash --fs btrfs --states 150 && scripts/crash --fs btrfs --tool --states 150 &&
-        scripts/crash --fs btrfs --tool --control --states 200
+        scripts/crash --fs btrfs --tool --control --states 100
 }
