@@ -193,6 +193,8 @@ TableLock::TableLock(const std::string& path, void (*onLongWait)(const std::stri
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool said = false;
     for (;;) {
+        // A signal between making the file and registering it would leave it behind.
+        HeldSignals held;
         int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             SetLockMode(fd, directory);
