@@ -52,12 +52,15 @@ public:
         out.close();
         return !m_path.empty() && !out.fail();
     }
+    // Sized first: a stream's own copy would take a failed allocation for the end of the file.
     bool Read(std::string* pBytes) const {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(m_path, error);
+        if (m_path.empty() || error) return false;
+        pBytes->resize(static_cast<size_t>(size));
         std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        *pBytes = text.str();
-        return !m_path.empty() && !in.bad();
+        in.read(&(*pBytes)[0], static_cast<std::streamsize>(size));
+        return in.gcount() == static_cast<std::streamsize>(size) && in.peek() == std::char_traits<char>::eof();
     }
 
 private:
@@ -391,6 +394,14 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
 
 }  // namespace
 
+namespace {
+
+OutOfMemoryHandler g_outOfMemory = nullptr;
+
+}  // namespace
+
+void UseOutOfMemoryHandler(OutOfMemoryHandler handler) { g_outOfMemory = handler; }
+
 void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
     g_makeScratch = make;
     g_removeScratch = remove;
@@ -532,3 +543,11 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
 bool PoBuilt() { return true; }
 
 }  // namespace strtable
+
+// libgettextpo calls its allocation failure routine through its own symbol table, so this one
+// stands in for it; without a handler it ends the process as the library's would.
+extern "C" void libgettextpo_xalloc_die() {
+    if (strtable::g_outOfMemory != nullptr) strtable::g_outOfMemory();
+    std::fputs("strtable: out of memory\n", stderr);
+    std::_Exit(1);
+}

@@ -38,6 +38,11 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
 // libgettextpo reads and writes only named files: a scratch file stands for the bytes. These make
 // one (false when they cannot) and remove it; by default in the temporary directory, while a
 // host's own may also remove it when a signal ends the process.
+// What libgettextpo does when its memory runs out, in place of its own message and exit: the
+// handler reports as the tool does and ends the process (its C frames cannot be unwound).
+typedef void (*OutOfMemoryHandler)();
+void UseOutOfMemoryHandler(OutOfMemoryHandler handler);
+
 typedef bool (*ScratchMaker)(std::string* pPath);
 typedef void (*ScratchRemover)(const std::string& path);
 void UseScratchFiles(ScratchMaker make, ScratchRemover remove);

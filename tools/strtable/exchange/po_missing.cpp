@@ -26,6 +26,8 @@ bool ReadPoFile(const std::string&, bool, Strings*, Problems* pProblems, Problem
 
 void UseScratchFiles(ScratchMaker, ScratchRemover) {}
 
+void UseOutOfMemoryHandler(OutOfMemoryHandler) {}
+
 bool PoBuilt() { return false; }
 
 }  // namespace strtable
