@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     AddEditCommands(app, commands);
     AddConvertCommand(app, commands);
     AddDiffCommand(app, commands);
+    AddUpdateCommand(app, commands);
     AddCheckCommand(app, commands);
 
     // Positionals are named for what they hold; a type name beside them says nothing more.
