@@ -129,6 +129,18 @@ TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
          "1: the header declares charset ISO-8859-1; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)\n"},
         {header + "msgctxt \"zero\"\nmsgid \"a\"\nmsgstr \"\"\n",
          "5: \"zero\" is not an index: indices are decimal numbers from 0 (digits only)\n"},
+        // libgettextpo takes the header's first charset=, wherever it stands: two that differ
+        // leave the file's charset in doubt.
+        {"msgid \"\"\nmsgstr \"\"\n\"X-Note: charset=SHIFT_JIS\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "#: t.txt:0\nmsgid \"a\"\nmsgstr \"x\"\n",
+         "1: the header names charset SHIFT_JIS and charset UTF-8; which one the file is in is unclear (keep only "
+         "Content-Type's)\n"},
+        {"msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=GB18030\\n\"\n\"X-Note: charset=UTF-8\\n\"\n\n"
+         "#: t.txt:0\nmsgid \"a\"\nmsgstr \"x\"\n",
+         "1: the header names charset GB18030 and charset UTF-8; which one the file is in is unclear (keep only "
+         "Content-Type's)\n"},
+        {header + "#: t.txt:0\nmsgid \"%s_saved\"\nmsgstr \"gespeichert_%d\"\n",
+         "5: index 0: the msgstr's placeholders (%d) take other arguments than the msgid's (%s)\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.po);
