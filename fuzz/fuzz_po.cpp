@@ -63,6 +63,9 @@ std::vector<size_t> IndicesOf(po_message_t message) {
 
 }  // namespace
 
+// libgettextpo 0.21 keeps a few strings of each read that po_file_free does not release.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string bytes(reinterpret_cast<const char*>(pData), nSize);
     strtable::Strings strings;
