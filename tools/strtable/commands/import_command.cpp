@@ -225,9 +225,9 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     std::string formats = "json: an array of strings";
     if (CsvBuilt()) formats += "; csv: a header row naming the index and string\ncolumns once each";
     if (PoBuilt())
-        formats += "; po: msgstr (or msgid where it is empty) at the index of each #: location (or of a\n"
-                   "msgctxt that is one, as earlier strtables wrote); a msgstr whose placeholders differ from the msgid's\n"
-                   "is refused";
+        formats += "; po: msgstr (or msgid where it is empty) at the index of each #: location\n"
+                   "(or of a msgctxt that is one, as earlier strtables wrote); a msgstr whose placeholders differ\n"
+                   "from the msgid's is refused";
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"
