@@ -67,6 +67,7 @@ int RunTool(int argc, char** argv) {
     AddEditCommands(app, commands);
     AddConvertCommand(app, commands);
     AddDiffCommand(app, commands);
+    AddUpdateCommand(app, commands);
     AddCheckCommand(app, commands);
 
     // Positionals are named for what they hold; a type name beside them says nothing more.

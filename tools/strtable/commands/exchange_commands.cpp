@@ -127,11 +127,11 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
 }
 
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
-                bool refuseFuzzy, Strings* pStrings) {
+                Fuzzy fuzzy, Strings* pStrings) {
     return ReadReporting(inputName, [&](Problems* pProblems, Problems* pNotes) {
         return format == "json" ? ReadJson(bytes, pStrings, pProblems)
              : format == "csv"  ? ReadCsv(bytes, pStrings, pProblems)
-                                : ReadPo(bytes, refuseFuzzy, pStrings, pProblems, pNotes);
+                                : ReadPo(bytes, fuzzy, pStrings, pProblems, pNotes);
     });
 }
 
@@ -139,9 +139,9 @@ bool ReadJsonInput(const std::string& inputName, std::string_view bytes, const S
     return ReadReporting(inputName, [&](Problems* pProblems, Problems*) { return ReadJson(bytes, take, pProblems); });
 }
 
-bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings) {
+bool ReadPoInput(const std::string& path, Fuzzy fuzzy, Strings* pStrings) {
     return ReadReporting(path, [&](Problems* pProblems, Problems* pNotes) {
-        return ReadPoFile(path, refuseFuzzy, pStrings, pProblems, pNotes);
+        return ReadPoFile(path, fuzzy, pStrings, pProblems, pNotes);
     });
 }
 
