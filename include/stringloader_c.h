@@ -106,6 +106,12 @@ SL_API int SL_CALL sl_load_all(const sl_unit* name, sl_unit** units, uint32_t* l
  * sl_save writes a table's; a list that would not read back is refused as sl_replace_all
  * refuses it, the file untouched. */
 SL_API int SL_CALL sl_save_all(const sl_unit* name, const sl_unit* units, uint32_t length, uint32_t* index);
+/* Writes text to the table file name, as sl_save_all writes strings, where text is length units
+ * laid out as a plain table file holds them: the mark U+FEFF, then count strings joined by CR LF.
+ * For a name whose extension is "txt" the units are written as they are, not copied. Refused
+ * with SL_INVALID_STRING, the file untouched, unless the text is that: count at least one, and no
+ * string empty or holding a zero, space, tab, CR or LF. */
+SL_API int SL_CALL sl_save_text(const sl_unit* name, const sl_unit* text, uint32_t length, uint32_t count);
 
 /* Static English text for a result, never NULL (unknown values have a text too). */
 SL_API const char* SL_CALL sl_result_text(int result);

@@ -44,6 +44,7 @@ _SIGNATURES = (
     ("sl_save", (_table_p,), ctypes.c_int),
     ("sl_load_all", (_unit_p, ctypes.POINTER(ctypes.c_void_p), _uint32_p, _uint32_p), ctypes.c_int),
     ("sl_save_all", (_unit_p, ctypes.c_char_p, ctypes.c_uint32, _uint32_p), ctypes.c_int),
+    ("sl_save_text", (_unit_p, ctypes.c_char_p, ctypes.c_uint32, ctypes.c_uint32), ctypes.c_int),
     ("sl_close", (_table_p,), None),
     ("sl_result_text", (ctypes.c_int,), ctypes.c_char_p),
 )

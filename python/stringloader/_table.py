@@ -299,6 +299,16 @@ def save(path: PathLike, strings: Iterable[str]) -> None:
     """Write strings to the table file path, replacing it whole (see :meth:`Table.replace`)."""
     items = _check_strings(strings)
     filename, name = _unit_name(path)
+    if items:
+        # The file's own text, as plain Python would write it; only a refusal takes the path
+        # below, which names the string and the reason.
+        text = ("\ufeff" + "\r\n".join(items)).encode("utf-16-le", "surrogatepass")
+        _clear_platform_error()
+        result = _library.library().sl_save_text(name, text, len(text) // 2, len(items))
+        if result == Result.OK:
+            return
+        if result != Result.INVALID_STRING:
+            raise _failure(result, filename)
     data = _packed(items, filename)
     index = ctypes.c_uint32()
     _clear_platform_error()

@@ -130,6 +130,43 @@ inline int CheckPackedStrings(const sl_unit* pUnits, uint32_t nLength, uint32_t*
     return CheckStrings(SPackedStrings{pUnits, nLength}, pIndex, pCount);
 }
 
+// SL_OK when the units are a plain table's text as a save lays it out: the mark, then nCount
+// strings that read back, joined by CR LF. One pass; runs of four units above space, most of the
+// text, are passed over a word at a time.
+inline int CheckTableText(const sl_unit* pText, uint32_t nLength, uint32_t nCount) {
+    if (nLength < 2 || nCount == 0 || pText[0] != 0xFEFF) return SL_INVALID_STRING;
+    constexpr uint64_t kLanes = 0x0001000100010001u;
+    uint32_t nJoins = 0;
+    bool bAtStart = true;  // of a string: right after the mark or a join
+    uint32_t i = 1;
+    while (i < nLength) {
+        if (nLength - i >= 4) {
+            uint64_t word;
+            std::memcpy(&word, pText + i, sizeof word);
+            // No unit at or below space among these four (the test may also flag a unit above
+            // space after one at or below it, never miss one).
+            if (((word - (format::kSpace + 1) * kLanes) & ~word & (0x8000 * kLanes)) == 0) {
+                i += 4;
+                bAtStart = false;
+                continue;
+            }
+        }
+        const unsigned unit = pText[i];
+        if (unit > format::kSpace) {
+            bAtStart = false;
+            ++i;
+            continue;
+        }
+        if (unit != format::kCarriageReturn || bAtStart || i + 1 == nLength || pText[i + 1] != format::kLineFeed) {
+            return SL_INVALID_STRING;
+        }
+        i += 2;
+        ++nJoins;
+        bAtStart = true;
+    }
+    return !bAtStart && nJoins == nCount - 1 ? SL_OK : SL_INVALID_STRING;
+}
+
 // SL_INVALID_ARGUMENT unless the units are there and end with a zero unit.
 inline int CheckPacked(const sl_unit* pUnits, uint32_t nLength) {
     if (pUnits == nullptr && nLength != 0) return SL_INVALID_ARGUMENT;

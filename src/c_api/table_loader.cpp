@@ -131,6 +131,26 @@ int CTableLoader::SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t n
     return bWritten ? SL_OK : ResultOfFailure(SL_IO_ERROR);
 }
 
+int CTableLoader::SaveText(const sl_unit* pText, uint32_t nLength) {
+    const uint64_t nSize = 2 * static_cast<uint64_t>(nLength);
+    if (nSize > format::kMaxFileBytes) return SL_TOO_LARGE;
+    // The plain form goes out from the caller's units, which the write only reads.
+    SMemoryBufferInfo info = {1, static_cast<uint32_t>(nSize),
+                              const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(pText))};
+    uint8_t* pCopy = nullptr;
+    if (m_bEncoded) {
+        pCopy = memory::NewArray<uint8_t>(static_cast<size_t>(nSize));
+        if (pCopy == nullptr) return SL_NO_MEMORY;
+        std::memcpy(pCopy, pText, static_cast<size_t>(nSize));
+        info.pBuffer = pCopy;
+        XorBytes(info);
+    }
+    platform::ClearHostError();
+    const bool bWritten = WriteBufferToFile(&info);
+    delete[] pCopy;
+    return bWritten ? SL_OK : ResultOfFailure(SL_IO_ERROR);
+}
+
 int ResultOfFailure(int failureWithout) {
     const int result = platform::ResultFromHostError(platform::HostError());
     return result == SL_OK ? failureWithout : result;

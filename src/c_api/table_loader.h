@@ -27,6 +27,8 @@ public:
     // Writes strings packed in units, nCount of them, each one that reads back, as Save writes
     // a list of them; the result says why it failed.
     int SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t nCount);
+    // Writes units that are a plain table's text already (CheckTableText), as Save would.
+    int SaveText(const sl_unit* pText, uint32_t nLength);
 
     // Appends a copy of nLength units; false (nothing appended) when out of memory. Only while
     // the loader is being filled, before any thread reads it.

@@ -58,4 +58,16 @@ int SL_CALL sl_save_all(const sl_unit* name, const sl_unit* units, uint32_t leng
     return result;
 }
 
+int SL_CALL sl_save_text(const sl_unit* name, const sl_unit* text, uint32_t length, uint32_t count) {
+    if (text == nullptr) return SL_INVALID_ARGUMENT;
+    int result = CheckTableText(text, length, count);
+    if (result != SL_OK) return result;
+    CTableLoader* pLoader = nullptr;
+    result = CreateLoader(name, &pLoader);
+    if (result != SL_OK) return result;
+    result = pLoader->SaveText(text, length);
+    delete pLoader;
+    return result;
+}
+
 }  // extern "C"

@@ -185,6 +185,43 @@ TEST_F(CWholeList, AWholeFileSaysWhyNothingWasDone) {
               "SL_NOT_FOUND");
 }
 
+// A table's text as the file holds it, written with no layout of its own.
+TEST_F(CWholeList, ATablesTextGoesOutAsTheFileHoldsIt) {
+    const SlString mark(1, 0xFEFF);
+    const std::vector<WString> wide = {W("alpha"), W("b"), WString{SLWCHAR(0x63), SLWCHAR(0xE9)}};
+    const SlString text = mark + Sl(u"alpha\r\nb\r\nc\u00E9");
+    for (const char* pName : {"t.txt", "t.dat"}) {
+        SCOPED_TRACE(pName);
+        ASSERT_EQ(ResultName(sl_save_text(SlName(m_directory, pName).c_str(), text.data(),
+                                          static_cast<uint32_t>(text.size()), 3)),
+                  "SL_OK");
+        EXPECT_EQ(m_directory.Get(pName), TableBytes(wide, std::string(pName) == "t.dat"));
+    }
+
+    m_directory.Put("kept.txt", "kept");
+    const SlString name = SlName(m_directory, "kept.txt");
+    struct SCase {
+        SlString m_text;
+        uint32_t m_nCount;
+    };
+    const SlString zero(1, 0);
+    for (const SCase& c : {SCase{Sl(u"a\r\nb"), 2}, SCase{mark, 1}, SCase{mark + Sl(u"a\r\nb"), 3},
+                           SCase{mark + Sl(u"a\r\nb"), 1}, SCase{mark + Sl(u"a\r\n"), 1}, SCase{mark + Sl(u"\r\na"), 2},
+                           SCase{mark + Sl(u"a\r\n\r\nb"), 3}, SCase{mark + Sl(u"a b"), 1}, SCase{mark + Sl(u"a\tb"), 1},
+                           SCase{mark + Sl(u"a\rb"), 1}, SCase{mark + Sl(u"a\nb"), 1}, SCase{mark + Sl(u"a") + zero + Sl(u"b"), 1},
+                           SCase{mark + Sl(u"a"), 0}}) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.m_text.begin(), c.m_text.end())));
+        EXPECT_EQ(ResultName(sl_save_text(name.c_str(), c.m_text.data(), static_cast<uint32_t>(c.m_text.size()),
+                                          c.m_nCount)),
+                  "SL_INVALID_STRING");
+        EXPECT_EQ(m_directory.Get("kept.txt"), "kept");
+    }
+    EXPECT_EQ(ResultName(sl_save_text(name.c_str(), nullptr, 0, 1)), "SL_INVALID_ARGUMENT");
+    const SlString one = mark + Sl(u"x");
+    EXPECT_EQ(ResultName(sl_save_text(SlName(m_directory, "no/such/t.txt").c_str(), one.data(), 2, 1)),
+              "SL_NOT_FOUND");
+}
+
 TEST_F(CWholeList, AClosedTableIsRefusedByEveryCallAndClosesOnce) {
     sl_table* pTable = nullptr;
     ASSERT_EQ(sl_create(SlName(m_directory, "t.txt").c_str(), &pTable), SL_OK);
