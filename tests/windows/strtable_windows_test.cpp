@@ -12,6 +12,7 @@
 
 #include "system/console.h"
 #include "system/system.h"
+#include "table/file_bytes.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     std::FILE* pFile = std::tmpfile();
     ASSERT_NE(nullptr, pFile);
 
-    calls = {FakeConsoleMode, FakeWriteConsoleW};
+    calls = {FakeConsoleMode, FakeWriteConsoleW, saved.readConsoleW};
     g_console.clear();
     // Cut inside ü, inside the four bytes of 𝄞 and inside П.
     size_t from = 0;
@@ -270,7 +271,7 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     }
     EXPECT_EQ(std::wstring(L"Gr\x00FC\x00DF \xD834\xDD1E \x041F\n"), g_console);
 
-    calls = {NoConsoleMode, FakeWriteConsoleW};
+    calls = {NoConsoleMode, FakeWriteConsoleW, saved.readConsoleW};
     g_console.clear();
     EXPECT_TRUE(strtable::WriteText(pFile, text.data(), text.size()));
     EXPECT_TRUE(g_console.empty());
@@ -280,6 +281,55 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     const size_t n = std::fread(aBytes, 1, sizeof aBytes, pFile);
     EXPECT_EQ(text, std::string(aBytes, n));
     std::fclose(pFile);
+    calls = saved;
+}
+
+namespace {
+
+// What the stand-in console hands out, a piece for each read.
+std::vector<std::wstring> g_typed;
+size_t g_nextPiece = 0;
+int FakeReadConsoleW(void*, wchar_t* pText, unsigned long units, unsigned long* pRead) {
+    *pRead = 0;
+    if (g_nextPiece == g_typed.size()) return 1;
+    const std::wstring& piece = g_typed[g_nextPiece++];
+    if (piece.size() > units) return 0;
+    piece.copy(pText, piece.size());
+    *pRead = static_cast<unsigned long>(piece.size());
+    return 1;
+}
+
+}  // namespace
+
+// Typed input comes from a console as UTF-16, whatever its code page: the characters arrive
+// whole, a surrogate pair split between two reads included, up to a Ctrl-Z; any other input
+// is read as its bytes.
+TEST(StrtableConsole, ConsoleInputIsReadAsUtf16) {
+    strtable::ConsoleCalls& calls = strtable::TheConsoleCalls();
+    const strtable::ConsoleCalls saved = calls;
+    struct Case {
+        const char* pLabel;
+        std::vector<std::wstring> pieces;
+        std::string expected;
+    } cases[] = {
+        {"accents and Cyrillic", {L"caf\x00E9\r\n", L"\x041F\x00E9\r\n"}, "caf\xC3\xA9\r\n\xD0\x9F\xC3\xA9\r\n"},
+        {"a pair across two reads", {L"\xD834", L"\xDD1E\r\n"}, "\xF0\x9D\x84\x9E\r\n"},
+        {"Ctrl-Z ends the input", {L"a\r\n", L"\x001A\r\n", L"b\r\n"}, "a\r\n"},
+        {"nothing typed", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        calls = {FakeConsoleMode, saved.writeConsoleW, FakeReadConsoleW};
+        g_typed = c.pieces;
+        g_nextPiece = 0;
+        strtable::Bytes bytes;
+        std::string reason;
+        ASSERT_TRUE(strtable::ReadStandardInput(&bytes, &reason, 1000)) << reason;
+        EXPECT_EQ(c.expected, std::string(bytes.begin(), bytes.end()));
+    }
+    calls = {NoConsoleMode, saved.writeConsoleW, FakeReadConsoleW};
+    std::string typed;
+    EXPECT_FALSE(strtable::ReadConsoleText(&typed));
     calls = saved;
 }
 

@@ -11,11 +11,12 @@ namespace strtable {
 // the tool exits.
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv);
 
-// The two console calls WriteText makes, with kernel32's types (a HANDLE is a void*, a DWORD an
-// unsigned long); tests put their own in.
+// The console calls WriteText and ReadConsoleText make, with kernel32's types (a HANDLE is a
+// void*, a DWORD an unsigned long); tests put their own in.
 struct ConsoleCalls {
     int (*getConsoleMode)(void* hStream, unsigned long* pMode);
     int (*writeConsoleW)(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten);
+    int (*readConsoleW)(void* hStream, wchar_t* pText, unsigned long units, unsigned long* pRead);
 };
 ConsoleCalls& TheConsoleCalls();
 

@@ -242,6 +242,8 @@ std::string RefusedInSharedDirectory(const std::string& path) {
     return "";
 }
 
+bool ReadConsoleText(std::string*) { return false; }
+
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
 
 bool MakePrivateDirectory(const std::string& base, std::string* pPath) {

@@ -119,6 +119,15 @@ bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
 
 bool ReadStandardInput(Bytes* pBytes, std::string* pReason, uint64_t limit) {
     pBytes->clear();
+    std::string typed;
+    if (ReadConsoleText(&typed)) {
+        if (typed.size() > limit) {
+            *pReason = TooLargeReason(limit);
+            return false;
+        }
+        pBytes->assign(typed.begin(), typed.end());
+        return true;
+    }
     return ReadAll(stdin, pBytes, pReason, limit);
 }
 
