@@ -114,7 +114,17 @@ int RunImport(const ImportOptions& options) {
         ReportError(inputName, reason);
         return kFailed;
     }
-    const std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string decoded;
+    if (IsUtf16LeWithMark(read)) {
+        if (!Utf16LeInputToUtf8(read, &decoded, &reason)) {
+            ReportError(inputName, reason);
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        Bytes().swap(bytes);
+        read = decoded;
+    }
     const std::string charsetProblem = InputCharsetProblem(std::string(read.substr(0, 6)));
     if (!charsetProblem.empty()) {
         ReportError(inputName, charsetProblem);
@@ -139,7 +149,7 @@ int RunImport(const ImportOptions& options) {
         }
         return SaveOrReport(&table) ? kSuccess : kFailed;
     }
-    std::string input(read);
+    std::string input = decoded.empty() ? std::string(read) : std::move(decoded);
     Bytes().swap(bytes);
     if (options.format != "lines") {
         Strings strings;

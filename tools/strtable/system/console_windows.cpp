@@ -89,30 +89,31 @@ bool WriteText(std::FILE* stream, const char* pData, size_t size) {
     return true;
 }
 
-bool ReadConsoleText(std::string* pText) {
+ConsoleInput ReadConsoleText(std::string* pText) {
     void* hInput = ::GetStdHandle(STD_INPUT_HANDLE);
     unsigned long mode = 0;
-    if (!TheConsoleCalls().getConsoleMode(hInput, &mode)) return false;
+    pText->clear();
+    if (!TheConsoleCalls().getConsoleMode(hInput, &mode)) return ConsoleInput::NoConsole;
     // Whole, then converted: a piece may end between the two halves of a surrogate pair.
     std::wstring typed;
     wchar_t aPiece[4096];
     for (;;) {
         unsigned long read = 0;
+        // A read of nothing is Ctrl-C's (or Ctrl-Break's) abort: a line always holds its end.
         if (!TheConsoleCalls().readConsoleW(hInput, aPiece, sizeof aPiece / sizeof aPiece[0], &read) || read == 0)
-            break;
+            return ConsoleInput::Interrupted;
         const wchar_t* pEnd = std::find(aPiece, aPiece + read, L'\x1A');  // Ctrl-Z: the end of the input
         typed.append(aPiece, static_cast<size_t>(pEnd - aPiece));
         if (pEnd != aPiece + read) break;
     }
-    pText->clear();
-    if (typed.empty()) return true;
+    if (typed.empty()) return ConsoleInput::Read;
     const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, typed.data(), static_cast<int>(typed.size()), nullptr, 0,
                                             nullptr, nullptr);
     pText->assign(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
         ::WideCharToMultiByte(CP_UTF8, 0, typed.data(), static_cast<int>(typed.size()), &(*pText)[0], bytes, nullptr,
                               nullptr);
-    return true;
+    return ConsoleInput::Read;
 }
 
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv) {

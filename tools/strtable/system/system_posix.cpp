@@ -242,7 +242,10 @@ std::string RefusedInSharedDirectory(const std::string& path) {
     return "";
 }
 
-bool ReadConsoleText(std::string*) { return false; }
+ConsoleInput ReadConsoleText(std::string* pText) {
+    pText->clear();
+    return ConsoleInput::NoConsole;
+}
 
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
 
