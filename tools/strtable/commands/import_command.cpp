@@ -225,7 +225,8 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"
-                   "skipped; UTF-16 input, and UTF-8 whose byte order mark was encoded twice, are refused as such.\n" +
+                   "skipped. UTF-16LE with its byte order mark is read as the text it is; other UTF-16 input, and\n"
+                   "UTF-8 whose byte order mark was encoded twice, are refused as such.\n" +
                    formats + ". Their problems are named by line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }
