@@ -29,6 +29,7 @@ set(expected
   lib/stringloader_c.def lib/stringloader_c.lib
   share/doc/stringloader/LICENSE share/doc/stringloader/README.md share/stringloader/cmake/${TRIPLE}.cmake
   share/stringloader/cmake/mingw-w64.cmake share/stringloader/python/stringloader.py)
+list(SORT expected)
 string(REGEX REPLACE "StringLoaderTargets-[a-z]+\\.cmake" "StringLoaderTargets-CONFIG.cmake" listed "${files}")
 if(NOT listed STREQUAL expected)
   string(REPLACE ";" "\n  " files "${files}")
