@@ -3,10 +3,11 @@
 add_stage windows "32-bit Windows DLL, tool and SDK archive; tests under Wine"
 add_stage windows64 "64-bit Windows DLL, tool and SDK archive; tests under 64-bit Wine"
 
-# clang-cl, lld-link and llvm-dlltool: the C interface's MSVC import library and its MSVC host.
+# clang-cl, lld-link and llvm-dlltool (llvm-rc, llvm-mt and llvm-lib for CMake): the C interface's MSVC
+# import library and its MSVC hosts; gdb reads the archive's debug symbols.
 STRINGLOADER_MSVC_PACKAGES="clang-tools-14 lld-14 llvm-14"
-STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-win32 wine wine32:i386 googletest $STRINGLOADER_MSVC_PACKAGES"
-STRINGLOADER_WINDOWS64_PACKAGES="g++-mingw-w64-x86-64-win32 wine wine64 googletest $STRINGLOADER_MSVC_PACKAGES"
+STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-win32 wine wine32:i386 googletest gdb $STRINGLOADER_MSVC_PACKAGES"
+STRINGLOADER_WINDOWS64_PACKAGES="g++-mingw-w64-x86-64-win32 wine wine64 googletest gdb $STRINGLOADER_MSVC_PACKAGES"
 
 # Wine's 32-bit half comes from the i386 architecture, which apt must know first.
 need_i386_architecture() {
@@ -34,13 +35,13 @@ stage_windows() {
     [ -z "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ] || need_i386_architecture || return
     # shellcheck disable=SC2086
     need_packages $STRINGLOADER_WINDOWS_PACKAGES || return
-    need_commands i686-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 || return
+    need_commands i686-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 llvm-rc-14 llvm-mt-14 llvm-lib-14 gdb || return
     windows_preset windows
 }
 
 stage_windows64() {
     # shellcheck disable=SC2086
     need_packages $STRINGLOADER_WINDOWS64_PACKAGES || return
-    need_commands x86_64-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 || return
+    need_commands x86_64-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 llvm-rc-14 llvm-mt-14 llvm-lib-14 gdb || return
     windows_preset windows64
 }

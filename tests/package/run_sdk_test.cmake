@@ -24,12 +24,15 @@ set(expected
   Lib/site-packages/stringloader/__init__.py Lib/site-packages/stringloader/_errors.py
   Lib/site-packages/stringloader/_library.py Lib/site-packages/stringloader/_results.py
   Lib/site-packages/stringloader/_table.py Lib/site-packages/stringloader/py.typed
-  bin/stringloader.dll bin/stringloader_c.dll bin/strtable.exe include/StringLoader.h include/stringloader_c.h
+  bin/stringloader.dll bin/stringloader.dll.debug bin/stringloader_c.dll bin/stringloader_c.dll.debug
+  bin/strtable.exe bin/strtable.exe.debug include/StringLoader.h include/stringloader_c.h
   lib/cmake/StringLoader/StringLoaderConfig.cmake lib/cmake/StringLoader/StringLoaderConfigVersion.cmake
   lib/cmake/StringLoader/StringLoaderTargets-CONFIG.cmake lib/cmake/StringLoader/StringLoaderTargets.cmake
   lib/libstringloader.dll.a lib/libstringloader_c.dll.a lib/libstringloader_containers.a
   lib/stringloader_c.def lib/stringloader_c.lib
-  share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
+  share/doc/stringloader/LICENSE share/doc/stringloader/README.md share/stringloader/cmake/${TRIPLE}.cmake
+  share/stringloader/cmake/mingw-w64.cmake)
+list(SORT expected)
 string(REGEX REPLACE "StringLoaderTargets-[a-z]+\\.cmake" "StringLoaderTargets-CONFIG.cmake" listed "${files}")
 if(NOT listed STREQUAL expected)
   string(REPLACE ";" "\n  " files "${files}")
@@ -37,7 +40,8 @@ if(NOT listed STREQUAL expected)
 endif()
 
 # Nothing in the archive names a folder of the machine that built it.
-foreach(file bin/stringloader.dll bin/strtable.exe lib/libstringloader_containers.a lib/libstringloader.dll.a)
+foreach(file bin/stringloader.dll bin/strtable.exe lib/libstringloader_containers.a lib/libstringloader.dll.a
+             bin/stringloader.dll.debug bin/stringloader_c.dll.debug bin/strtable.exe.debug)
   file(STRINGS ${WORK_DIR}/sdk/${file} paths REGEX "${SOURCE_DIR}|${BUILD_DIR}")
   if(paths)
     list(LENGTH paths count)
@@ -46,16 +50,47 @@ foreach(file bin/stringloader.dll bin/strtable.exe lib/libstringloader_container
   endif()
 endforeach()
 
-# The README's line as written, with the project's own toolchain file.
-run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/toolchain-host -G ${GENERATOR}
-    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${WORK_DIR}/sdk)
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/toolchain-host)
-file(COPY ${WORK_DIR}/sdk/bin/stringloader.dll DESTINATION ${WORK_DIR}/toolchain-host)
-run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/toolchain-host/host.exe ${WORK_DIR}/toolchain-table.dat)
-string(REPLACE "\r\n" "\n" run_output "${run_output}")
-if(NOT run_output STREQUAL "2 strings: ok\n")
-  message(FATAL_ERROR "the host built with the toolchain file said: ${run_output}")
-endif()
+# The stripped binaries name their debug symbols, which a debugger finds beside them.
+foreach(binary_function stringloader.dll:CStringLoader::GetStringCount stringloader_c.dll:sl_open_utf8 strtable.exe:main)
+  string(REGEX REPLACE ":.*" "" binary ${binary_function})
+  string(REGEX REPLACE "^[^:]*:" "" function ${binary_function})
+  run(${GDB} -batch -ex "info line ${function}" ${WORK_DIR}/sdk/bin/${binary})
+  if(NOT run_output MATCHES "Line [0-9]+ of \"[^\"]+\\.cpp\"")
+    message(FATAL_ERROR "gdb finds no line of ${function} in ${binary}: ${run_output}")
+  endif()
+endforeach()
+
+# The README's lines as written: the archive's own toolchain file with the prefix path, and a
+# toolchain file of the user's own, as usual for MinGW (every package looked for under the
+# compiler's root alone), with the package's folder.
+set(usual_toolchain ${WORK_DIR}/usual-toolchain.cmake)
+file(WRITE ${usual_toolchain} "set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_CXX_COMPILER ${CXX})
+set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+")
+foreach(way shipped usual)
+  if(way STREQUAL "shipped")
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${WORK_DIR}/sdk/share/stringloader/cmake/${TRIPLE}.cmake
+                  -DCMAKE_PREFIX_PATH=${WORK_DIR}/sdk)
+  else()
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${usual_toolchain}
+                  -DStringLoader_DIR=${WORK_DIR}/sdk/lib/cmake/StringLoader)
+  endif()
+  run(${CMAKE_COMMAND} -S ${HOST_SOURCE} -B ${WORK_DIR}/${way}-host -G ${GENERATOR} ${toolchain}
+      -DCMAKE_BUILD_TYPE=Release)
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/${way}-host)
+  file(COPY ${WORK_DIR}/sdk/bin/stringloader.dll DESTINATION ${WORK_DIR}/${way}-host)
+  run(${WINE_RUN} ${WINE_PREFIX} ${WORK_DIR}/${way}-host/host.exe ${WORK_DIR}/${way}-table.dat)
+  string(REPLACE "\r\n" "\n" run_output "${run_output}")
+  if(NOT run_output STREQUAL "2 strings: ok\n")
+    message(FATAL_ERROR "the host built with the ${way} toolchain file said: ${run_output}")
+  endif()
+endforeach()
 
 # The host as a MinGW programmer builds it: the cross compiler, the unpacked folder as prefix,
 # the C++ runtime linked in.

@@ -112,12 +112,26 @@ TEST_F(ExchangeFindingsTest, EachFinding) {
         {{"import", "@t.txt"}, "a\r\nb\r\n", 0, "", "", {u"a", u"b"}},
         {{"import", "@t.txt"}, "\xEF\xBB\xBF" "a\r\nb", 0, "", "", {u"a", u"b"}},
         {{"import", "@t.txt"}, "a\rb\r\n", 1, "", "standard input:1: holds a carriage return (CR) at character 2"},
-        // UTF-16 input is named as such.
-        {{"import", "@t.txt"}, std::string("\xFF\xFE" "a\0\n\0", 6), 1, "",
-         "standard input: UTF-16 text (it starts with the UTF-16LE byte order mark, FF FE), not UTF-8"},
-        {{"import", "@t.txt", "--format", "json"}, std::string("\xFE\xFF\0[\0]", 6), 1, "", "UTF-16BE byte order mark"},
+        // UTF-16LE with its byte order mark (Notepad's "Unicode") is read as the text it is, in
+        // every format; what UTF-8 cannot hold is refused.
+        {{"import", "@t.txt"}, std::string("\xFF\xFE" "a\0\r\0\n\0" "\xFC\0\n\0", 12), 0, "", "", {u"a", u"ü"}},
+        {{"import", "@t.txt", "--format", "json"}, std::string("\xFF\xFE" "[\0\"\0" "a\0\"\0]\0", 12), 0, "", "",
+         {u"a"}},
+        {{"import", "@t.txt"}, std::string("\xFF\xFE" "a\0\x00\xD8", 6), 1, "",
+         "standard input: UTF-16LE text that holds a lone surrogate (U+D800) at character 2"},
+        {{"import", "@t.txt"}, std::string("\xFF\xFE" "a\0b", 5), 1, "",
+         "standard input: UTF-16LE text that ends inside a unit (an odd number of bytes)"},
+        // Other UTF-16 is named, with a way to convert it on POSIX and on Windows.
+        {{"import", "@t.txt", "--format", "json"}, std::string("\xFE\xFF\0[\0]", 6), 1, "",
+         "standard input: UTF-16BE text (it starts with the UTF-16BE byte order mark, FE FF), not UTF-8: convert it "
+         "to UTF-8 first: iconv -f UTF-16BE -t UTF-8 IN > OUT, or on Windows, in PowerShell: Get-Content -Encoding "
+         "BigEndianUnicode IN | Set-Content -Encoding UTF8 OUT"},
+        {{"import", "@t.txt"}, std::string("\0a\0b\0\n", 6), 1, "",
+         "UTF-16BE text without a byte order mark (every other byte is zero, the first of each two), not UTF-8: "
+         "convert it to UTF-8 first: iconv -f UTF-16BE"},
         {{"import", "@t.txt"}, std::string("a\0b\0\n\0", 6), 1, "",
-         "UTF-16LE text without a byte order mark (every other byte is zero)"},
+         "UTF-16LE text without a byte order mark (every other byte is zero), not UTF-8: convert it to UTF-8 first: "
+         "iconv -f UTF-16LE -t UTF-8 IN > OUT, or on Windows, in PowerShell: Get-Content -Encoding Unicode IN"},
         // Nothing written names the output and the string.
         {{"export", "@lone.txt", "--format", "csv"}, "", 1, "",
          "strtable: standard output: nothing written: csv holds only UTF-8, and string 1 \"a<U+D800>\" of " +

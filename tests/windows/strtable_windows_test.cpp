@@ -12,6 +12,7 @@
 
 #include "system/console.h"
 #include "system/system.h"
+#include "table/file_bytes.h"
 
 namespace {
 
@@ -86,7 +87,12 @@ protected:
              const std::wstring& program = L"") const {
         const std::wstring exe = program.empty() ? Folder() + L"\\strtable.exe" : program;
         std::wstring command = L"\"" + exe + L"\"";
-        for (const std::wstring& arg : args) command += L" \"" + arg + L"\"";
+        // Backslashes that end an argument are doubled, or the closing quote would be taken
+        // for one of its characters.
+        for (const std::wstring& arg : args) {
+            const size_t trailing = arg.size() - (arg.find_last_not_of(L'\\') + 1);
+            command += L" \"" + arg + std::wstring(trailing, L'\\') + L"\"";
+        }
         const std::wstring in = File(L"stdin"), out = File(L"stdout"), err = File(L"stderr");
         WriteAll(in, input);
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -179,9 +185,32 @@ TEST_F(StrtableWindows, MessagesShowPathsAsWritten) {
     SRun r = Run({L"count", missing});
     EXPECT_EQ(1u, r.status);
     EXPECT_EQ("strtable: " + Utf8(missing) + ": not found\n", r.err);
-    r = Run({L"--dir", m_dir, L"count", L"nothere.txt"});
-    EXPECT_EQ("strtable: nothere.txt: not found (looked for " + Utf8(missing) + ")\n", r.err);
-    EXPECT_EQ(std::string::npos, r.err.find('/'));
+    // A directory written with its closing separator still shows one before the name.
+    for (const std::wstring& dir : {m_dir, m_dir + L"\\"}) {
+        r = Run({L"--dir", dir, L"count", L"nothere.txt"});
+        EXPECT_EQ("strtable: nothere.txt: not found (looked for " + Utf8(missing) + ")\n", r.err);
+        EXPECT_EQ(std::string::npos, r.err.find('/'));
+    }
+}
+
+// A Notepad "Unicode" file (UTF-16LE with its mark) imports as the text it is; big-endian
+// UTF-16, with its mark or without, is named with a way to convert it that Windows has.
+TEST_F(StrtableWindows, ImportReadsUtf16LeWithItsMarkAndNamesBigEndian) {
+    const std::wstring notepad = File(L"notepad.txt"), table = File(L"t.txt");
+    ASSERT_TRUE(WriteAll(notepad, std::string("\xFF\xFE" "c\0" "a\0" "f\0" "\xE9\0" "\r\0\n\0" "\x1F\x04" "\r\0\n\0", 20)));
+    SRun r = Run({L"import", table, notepad});
+    EXPECT_EQ(0u, r.status) << r.err;
+    EXPECT_EQ(std::string("\xFF\xFE" "c\0" "a\0" "f\0" "\xE9\0" "\r\0\n\0" "\x1F\x04", 16), ReadAll(table));
+
+    for (const std::string& bigEndian : {std::string("\xFE\xFF\0a\0\n", 6), std::string("\0a\0b\0\n", 6)}) {
+        r = Run({L"import", File(L"other.txt")}, bigEndian);
+        EXPECT_EQ(1u, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("UTF-16BE text")) << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("in PowerShell: Get-Content -Encoding BigEndianUnicode IN | Set-Content -Encoding UTF8 OUT"))
+            << r.err;
+        EXPECT_EQ("<missing>", ReadAll(File(L"other.txt")));
+    }
 }
 
 // Debian has no mingw-w64 build of libcsv or libgettextpo: the formats on them are not offered.
@@ -260,7 +289,7 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     std::FILE* pFile = std::tmpfile();
     ASSERT_NE(nullptr, pFile);
 
-    calls = {FakeConsoleMode, FakeWriteConsoleW};
+    calls = {FakeConsoleMode, FakeWriteConsoleW, saved.readConsoleW};
     g_console.clear();
     // Cut inside ü, inside the four bytes of 𝄞 and inside П.
     size_t from = 0;
@@ -270,7 +299,7 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     }
     EXPECT_EQ(std::wstring(L"Gr\x00FC\x00DF \xD834\xDD1E \x041F\n"), g_console);
 
-    calls = {NoConsoleMode, FakeWriteConsoleW};
+    calls = {NoConsoleMode, FakeWriteConsoleW, saved.readConsoleW};
     g_console.clear();
     EXPECT_TRUE(strtable::WriteText(pFile, text.data(), text.size()));
     EXPECT_TRUE(g_console.empty());
@@ -283,6 +312,62 @@ TEST(StrtableConsole, ConsoleGetsUtf16AndAFileUtf8) {
     calls = saved;
 }
 
+namespace {
+
+// What the stand-in console hands out, a piece for each read.
+std::vector<std::wstring> g_typed;
+size_t g_nextPiece = 0;
+int FakeReadConsoleW(void*, wchar_t* pText, unsigned long units, unsigned long* pRead) {
+    *pRead = 0;
+    if (g_nextPiece == g_typed.size()) return 1;
+    const std::wstring& piece = g_typed[g_nextPiece++];
+    if (piece.size() > units) return 0;
+    piece.copy(pText, piece.size());
+    *pRead = static_cast<unsigned long>(piece.size());
+    return 1;
+}
+
+}  // namespace
+
+// Typed input comes from a console as UTF-16, whatever its code page: the characters arrive
+// whole, a surrogate pair split between two reads included, up to a Ctrl-Z; a read that
+// stops before one (Ctrl-C) is no input at all; any other input is read as its bytes.
+TEST(StrtableConsole, ConsoleInputIsReadAsUtf16) {
+    strtable::ConsoleCalls& calls = strtable::TheConsoleCalls();
+    const strtable::ConsoleCalls saved = calls;
+    struct Case {
+        const char* pLabel;
+        std::vector<std::wstring> pieces;
+        std::string expected;
+    } cases[] = {
+        {"accents and Cyrillic", {L"caf\x00E9\r\n", L"\x041F\x00E9\r\n", L"\x001A\r\n"}, "caf\xC3\xA9\r\n\xD0\x9F\xC3\xA9\r\n"},
+        {"a pair across two reads", {L"\xD834", L"\xDD1E\r\n\x001A"}, "\xF0\x9D\x84\x9E\r\n"},
+        {"Ctrl-Z ends the input", {L"a\r\n", L"\x001A\r\n", L"b\r\n"}, "a\r\n"},
+        {"nothing typed", {L"\x001A\r\n"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        calls = {FakeConsoleMode, saved.writeConsoleW, FakeReadConsoleW};
+        g_typed = c.pieces;
+        g_nextPiece = 0;
+        strtable::Bytes bytes;
+        std::string reason;
+        ASSERT_TRUE(strtable::ReadStandardInput(&bytes, &reason, 1000)) << reason;
+        EXPECT_EQ(c.expected, std::string(bytes.begin(), bytes.end()));
+    }
+    g_typed = {L"a\r\n"};  // then a read of nothing: Ctrl-C
+    g_nextPiece = 0;
+    strtable::Bytes bytes;
+    std::string reason;
+    EXPECT_FALSE(strtable::ReadStandardInput(&bytes, &reason, 1000));
+    EXPECT_EQ("interrupted before the end of the input (Ctrl-Z)", reason);
+
+    calls = {NoConsoleMode, saved.writeConsoleW, FakeReadConsoleW};
+    std::string typed;
+    EXPECT_EQ(strtable::ConsoleInput::NoConsole, strtable::ReadConsoleText(&typed));
+    calls = saved;
+}
+
 // Ctrl-C (or a closed console) during an edit: the tool's temporary files go before the system
 // ends the process.
 TEST(StrtableConsole, ControlHandlerRemovesTheTemporaries) {
@@ -292,7 +377,7 @@ TEST(StrtableConsole, ControlHandlerRemovesTheTemporaries) {
     ASSERT_TRUE(WriteAll(spool, "spooled"));
     strtable::RegisterTemporary(Utf8(spool));
     for (DWORD event : {CTRL_C_EVENT, CTRL_CLOSE_EVENT}) {
-        EXPECT_FALSE(strtable::HandleConsoleEvent(event));  // the system's own handler ends the process
+        EXPECT_FALSE(strtable::HandleConsoleEvent(event));  // then the handler ends the process
         EXPECT_EQ("<missing>", ReadAll(spool));
     }
     strtable::ForgetTemporary(Utf8(spool));

@@ -122,7 +122,17 @@ int RunImport(const ImportOptions& options) {
         ReportError(inputName, reason);
         return kFailed;
     }
-    const std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string decoded;
+    if (IsUtf16LeWithMark(read)) {
+        if (!Utf16LeInputToUtf8(read, &decoded, &reason)) {
+            ReportError(inputName, reason);
+            ReportError(options.file, "nothing written: " + inputName + " refused");
+            return kFailed;
+        }
+        Bytes().swap(bytes);
+        read = decoded;
+    }
     const std::string charsetProblem = InputCharsetProblem(std::string(read.substr(0, 6)));
     if (!charsetProblem.empty()) {
         ReportError(inputName, charsetProblem);
@@ -147,7 +157,7 @@ int RunImport(const ImportOptions& options) {
         }
         return SaveOrReport(&table) ? kSuccess : kFailed;
     }
-    std::string input(read);
+    std::string input = decoded.empty() ? std::string(read) : std::move(decoded);
     Bytes().swap(bytes);
     if (options.format != "lines") {
         Strings strings;
@@ -231,7 +241,8 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"
-                   "skipped; UTF-16 input, and UTF-8 whose byte order mark was encoded twice, are refused as such.\n" +
+                   "skipped. UTF-16LE with its byte order mark is read as the text it is; other UTF-16 input, and\n"
+                   "UTF-8 whose byte order mark was encoded twice, are refused as such.\n" +
                    formats + ". Their problems are named by line, and nothing is written.");
     commands.push_back({import, [options] { return RunImport(*options); }});
 }

@@ -29,19 +29,55 @@ bool ExchangeUtf8(UnitsView text, std::string* pUtf8, std::string* pReason) {
     return true;
 }
 
+namespace {
+
+// How to make UTF-8 of UTF-16 text: iconv on POSIX, PowerShell on Windows, which has no iconv
+// (its "Unicode" is UTF-16LE).
+std::string ConversionHint(bool bigEndian) {
+    const char* const pIconv = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    const char* const pPowerShell = bigEndian ? "BigEndianUnicode" : "Unicode";
+    return std::string("convert it to UTF-8 first: iconv -f ") + pIconv + " -t UTF-8 IN > OUT, or on Windows, in "
+           "PowerShell: Get-Content -Encoding " + pPowerShell + " IN | Set-Content -Encoding UTF8 OUT";
+}
+
+}  // namespace
+
 std::string InputCharsetProblem(const std::string& bytes) {
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)
-        return std::string("UTF-16 text (it starts with the UTF-16") + (bytes[0] == '\xFF' ? "LE" : "BE") +
-               " byte order mark, " + (bytes[0] == '\xFF' ? "FF FE" : "FE FF") +
-               "), not UTF-8: iconv -f UTF-16 -t UTF-8 converts text; strtable convert copies a plain table";
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        const bool bigEndian = bytes[0] == '\xFE';
+        return std::string("UTF-16") + (bigEndian ? "BE" : "LE") + " text (it starts with the UTF-16" +
+               (bigEndian ? "BE" : "LE") + " byte order mark, " + (bigEndian ? "FE FF" : "FF FE") + "), not UTF-8: " +
+               ConversionHint(bigEndian);
+    }
     if (bytes.size() >= 4 && bytes[0] != '\0' && bytes[1] == '\0' && bytes[2] != '\0' && bytes[3] == '\0')
-        return "UTF-16LE text without a byte order mark (every other byte is zero), not UTF-8: "
-               "iconv -f UTF-16LE -t UTF-8 converts it";
+        return "UTF-16LE text without a byte order mark (every other byte is zero), not UTF-8: " +
+               ConversionHint(false);
+    if (bytes.size() >= 4 && bytes[0] == '\0' && bytes[1] != '\0' && bytes[2] == '\0' && bytes[3] != '\0')
+        return "UTF-16BE text without a byte order mark (every other byte is zero, the first of each two), not "
+               "UTF-8: " + ConversionHint(true);
     if (bytes.compare(0, 6, "\xC3\xAF\xC2\xBB\xC2\xBF") == 0)
         return "a charset error: the file starts with a UTF-8 byte order mark encoded twice (C3 AF C2 BB C2 BF), "
                "so it was read as Windows-1252 or Latin-1 and saved as UTF-8 again; every non-ASCII character in it "
                "is garbled the same way";
     return std::string();
+}
+
+bool IsUtf16LeWithMark(std::string_view bytes) { return bytes.substr(0, 2) == "\xFF\xFE"; }
+
+bool Utf16LeInputToUtf8(std::string_view bytes, std::string* pUtf8, std::string* pReason) {
+    if (bytes.size() % 2 != 0) {
+        *pReason = "UTF-16LE text that ends inside a unit (an odd number of bytes)";
+        return false;
+    }
+    Units units;
+    units.reserve(bytes.size() / 2 - 1);
+    for (size_t i = 2; i < bytes.size(); i += 2)
+        units.push_back(static_cast<SLWCHAR>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    if (!ExchangeUtf8(units, pUtf8, pReason)) {
+        *pReason = "UTF-16LE text that " + *pReason;
+        return false;
+    }
+    return true;
 }
 
 bool IndexedStrings::Add(const std::string& index, size_t line, UnitsView text, Problems* pProblems) {

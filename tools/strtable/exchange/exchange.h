@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,8 +33,16 @@ std::string TableTextProblem(const std::string& utf8, Units* pUnits);
 bool ExchangeUtf8(UnitsView text, std::string* pUtf8, std::string* pReason);
 
 // Empty when input to import may be read as UTF-8 text; otherwise the charset it shows, e.g. a
-// UTF-16 byte order mark, or a UTF-8 one encoded twice (read as Windows-1252, saved as UTF-8).
+// UTF-16 byte order mark, or a UTF-8 one encoded twice (read as Windows-1252, saved as UTF-8),
+// with a way to convert it on POSIX and on Windows.
 std::string InputCharsetProblem(const std::string& bytes);
+
+// Whether input starts with the UTF-16LE byte order mark (FF FE), as Notepad's "Unicode" files
+// do: such input is unambiguous, and import reads it as the UTF-8 below.
+bool IsUtf16LeWithMark(std::string_view bytes);
+// That input's text as UTF-8, without the mark; false, with the reason, where it ends inside a
+// unit or holds a lone surrogate, which UTF-8 cannot hold.
+bool Utf16LeInputToUtf8(std::string_view bytes, std::string* pUtf8, std::string* pReason);
 
 // Strings that arrive with their index as text, in any order, as in a CSV or PO file: every
 // index from 0 up must come once.

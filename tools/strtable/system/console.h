@@ -11,17 +11,19 @@ namespace strtable {
 // the tool exits.
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv);
 
-// The two console calls WriteText makes, with kernel32's types (a HANDLE is a void*, a DWORD an
-// unsigned long); tests put their own in.
+// The console calls WriteText and ReadConsoleText make, with kernel32's types (a HANDLE is a
+// void*, a DWORD an unsigned long); tests put their own in.
 struct ConsoleCalls {
     int (*getConsoleMode)(void* hStream, unsigned long* pMode);
     int (*writeConsoleW)(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten);
+    int (*readConsoleW)(void* hStream, wchar_t* pText, unsigned long units, unsigned long* pRead);
 };
 ConsoleCalls& TheConsoleCalls();
 
-// What the console control handler does with an event (CTRL_C_EVENT, ...): removes the
-// registered temporary files and returns 0, so that the system ends the process; while a save
-// is held, remembers the event and returns 1.
+// What the console control handler does with an event (CTRL_C_EVENT, ...) before the process
+// ends: removes the registered temporary files and returns 0, and the handler then ends the
+// process with STATUS_CONTROL_C_EXIT itself (Wine's own handler would end it with 0, as if it
+// had succeeded); while a save is held, remembers the event and returns 1.
 int HandleConsoleEvent(unsigned long event);
 #else
 inline void UseUtf8CommandLineAndStreams(int*, char***) {}

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,9 @@ int SystemGetConsoleMode(void* hStream, unsigned long* pMode) { return ::GetCons
 int SystemWriteConsoleW(void* hStream, const wchar_t* pText, unsigned long units, unsigned long* pWritten) {
     return ::WriteConsoleW(hStream, pText, units, pWritten, nullptr);
 }
+int SystemReadConsoleW(void* hStream, wchar_t* pText, unsigned long units, unsigned long* pRead) {
+    return ::ReadConsoleW(hStream, pText, units, pRead, nullptr);
+}
 
 // The bytes at the end of a piece that begin a character the next piece ends, per stream.
 std::string g_carried[2];
@@ -51,7 +55,7 @@ size_t IncompleteTail(const std::string& text) {
 }  // namespace
 
 ConsoleCalls& TheConsoleCalls() {
-    static ConsoleCalls s_calls = {SystemGetConsoleMode, SystemWriteConsoleW};
+    static ConsoleCalls s_calls = {SystemGetConsoleMode, SystemWriteConsoleW, SystemReadConsoleW};
     return s_calls;
 }
 
@@ -83,6 +87,33 @@ bool WriteText(std::FILE* stream, const char* pData, size_t size) {
         done += written;
     }
     return true;
+}
+
+ConsoleInput ReadConsoleText(std::string* pText) {
+    void* hInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    unsigned long mode = 0;
+    pText->clear();
+    if (!TheConsoleCalls().getConsoleMode(hInput, &mode)) return ConsoleInput::NoConsole;
+    // Whole, then converted: a piece may end between the two halves of a surrogate pair.
+    std::wstring typed;
+    wchar_t aPiece[4096];
+    for (;;) {
+        unsigned long read = 0;
+        // A read of nothing is Ctrl-C's (or Ctrl-Break's) abort: a line always holds its end.
+        if (!TheConsoleCalls().readConsoleW(hInput, aPiece, sizeof aPiece / sizeof aPiece[0], &read) || read == 0)
+            return ConsoleInput::Interrupted;
+        const wchar_t* pEnd = std::find(aPiece, aPiece + read, L'\x1A');  // Ctrl-Z: the end of the input
+        typed.append(aPiece, static_cast<size_t>(pEnd - aPiece));
+        if (pEnd != aPiece + read) break;
+    }
+    if (typed.empty()) return ConsoleInput::Read;
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, typed.data(), static_cast<int>(typed.size()), nullptr, 0,
+                                            nullptr, nullptr);
+    pText->assign(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, typed.data(), static_cast<int>(typed.size()), &(*pText)[0], bytes, nullptr,
+                              nullptr);
+    return ConsoleInput::Read;
 }
 
 void UseUtf8CommandLineAndStreams(int* pArgc, char*** pArgv) {

@@ -124,6 +124,14 @@ std::FILE* CreateNewFile(const std::string& path);
 // code page; a pipe, a file and every POSIX stream get the bytes.
 bool WriteText(std::FILE* stream, const char* pData, size_t size);
 
+// Standard input when it is a console: read as UTF-16 (ReadConsoleW), since the console's code
+// page cannot hold every character a person types, up to a Ctrl-Z, and given as UTF-8.
+// NoConsole when standard input is none (always on POSIX): its bytes are the input then.
+// Interrupted when the reading stopped before a Ctrl-Z (Ctrl-C, the console closed): what came
+// until then is not the whole input.
+enum class ConsoleInput { NoConsole, Read, Interrupted };
+ConsoleInput ReadConsoleText(std::string* pText);
+
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.
 std::FILE* OpenFile(const std::string& path, const char* pMode);

@@ -348,6 +348,11 @@ std::string RefusedInSharedDirectory(const std::string& path) {
     return "";
 }
 
+ConsoleInput ReadConsoleText(std::string* pText) {
+    pText->clear();
+    return ConsoleInput::NoConsole;
+}
+
 std::FILE* OpenFile(const std::string& path, const char* pMode) { return std::fopen(path.c_str(), pMode); }
 
 bool MakePrivateDirectory(const std::string& base, std::string* pPath) {

@@ -43,13 +43,18 @@ void RemoveTemporaries() {
     }
 }
 
-BOOL WINAPI OnConsoleEvent(DWORD) {
+BOOL HandleEvent() {
     if (g_held > 0) {
         g_pending = 1;
         return TRUE;
     }
     RemoveTemporaries();
-    return FALSE;  // the system's own handler ends the process
+    return FALSE;
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    if (HandleEvent()) return TRUE;
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 std::wstring Wide(const std::string& utf8) {
@@ -68,7 +73,7 @@ void ExitRemovingTemporaries(int status) {
 
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
+int HandleConsoleEvent(unsigned long) { return HandleEvent(); }
 
 void RegisterTemporary(const std::string& path) {
     const std::wstring wide = Wide(path);

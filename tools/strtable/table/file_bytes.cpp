@@ -119,6 +119,20 @@ bool ReadFileUnits(const std::string& path, Units* pUnits, size_t* pByteCount) {
 
 bool ReadStandardInput(Bytes* pBytes, std::string* pReason, uint64_t limit) {
     pBytes->clear();
+    std::string typed;
+    const ConsoleInput console = ReadConsoleText(&typed);
+    if (console == ConsoleInput::Interrupted) {
+        *pReason = "interrupted before the end of the input (Ctrl-Z)";
+        return false;
+    }
+    if (console == ConsoleInput::Read) {
+        if (typed.size() > limit) {
+            *pReason = TooLargeReason(limit);
+            return false;
+        }
+        pBytes->assign(typed.begin(), typed.end());
+        return true;
+    }
     return ReadAll(stdin, pBytes, pReason, limit);
 }
 

@@ -28,7 +28,17 @@ bool NameToUnits(const std::string& name, Units* pUnits, std::string* pReason) {
     return false;
 }
 
-std::string NativePath(const Units& name) { return SystemPath(UnitsToUtf8(ComposedPath(name))); }
+// A default directory that ends with a separator of its own gets another from the library
+// ("C:\t\" and "a.txt" make "C:\t\\a.txt", the same file): the path is shown with one.
+std::string NativePath(const Units& name) {
+    Units path = ComposedPath(name);
+    const SLWCHAR* pDirectory = CStringLoader::GetDefaultDirectory();
+    const size_t nDirectory = pDirectory != nullptr ? std::char_traits<SLWCHAR>::length(pDirectory) : 0;
+    if (nDirectory > 0 && path.size() == nDirectory + 1 + name.size() &&
+        (pDirectory[nDirectory - 1] == '\\' || pDirectory[nDirectory - 1] == '/'))
+        path.erase(nDirectory, 1);
+    return SystemPath(UnitsToUtf8(path));
+}
 
 std::string NameProblem(const Units& name) {
     if (name.empty()) return "the file name is empty";
