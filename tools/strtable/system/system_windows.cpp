@@ -117,7 +117,10 @@ constexpr DWORD kHolderOffset = 16;
 
 void SetEditWaitSeconds(unsigned seconds) { g_editWaitSeconds = seconds; }
 unsigned EditWaitSeconds() { return g_editWaitSeconds; }
-bool ErrorIsTerminal() { return _isatty(2) != 0; }
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 // A table that another handle holds open cannot be replaced here, so the lock is on a file of
 // its own beside the table, which stays; opening it for writing takes the right to write there.
@@ -133,7 +136,8 @@ TableLock::TableLock(const std::string& path, void (*onLongWait)(const std::stri
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
-    const ULONGLONG start = GetTickCount64();
+    // GetTickCount wraps after 49 days; the difference of two readings does not.
+    const DWORD start = GetTickCount();
     bool said = false;
     for (;;) {
         OVERLAPPED whole = {};
@@ -146,7 +150,7 @@ TableLock::TableLock(const std::string& path, void (*onLongWait)(const std::stri
         OVERLAPPED at = {};
         at.Offset = kHolderOffset;
         if (ReadFile(handle, &pid, sizeof pid, &got, &at) && got == sizeof pid) m_holder = static_cast<long>(pid);
-        const ULONGLONG waited = GetTickCount64() - start;
+        const DWORD waited = GetTickCount() - start;
         if (waited >= 1000ull * g_editWaitSeconds) {
             m_bTimedOut = true;
             CloseHandle(handle);
