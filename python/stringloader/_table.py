@@ -3,8 +3,10 @@
 import codecs
 import operator
 import errno as _errno
+import itertools
 import ctypes
 import os
+import sys
 import threading
 import warnings
 from typing import Iterable, Iterator, List, Optional, Union, overload
@@ -75,7 +77,8 @@ def _check_strings(strings: Iterable[str]) -> List[str]:
     """Return the strings as a list of our own; each is checked to be a str as they are joined."""
     if isinstance(strings, str):
         raise TypeError("strings must be an iterable of str, not a str")
-    return list(strings)
+    # A list is only read while the call runs: no copy of it.
+    return strings if type(strings) is list else list(strings)
 
 
 def _unpacked(address: ctypes.c_void_p, length: int) -> List[str]:
@@ -101,11 +104,7 @@ def _refusal(result: int, filename: str, items: List[str], index: int) -> String
 
 def _packed(items: List[str], filename: str) -> bytes:
     """Return the strings as UTF-16 units, each followed by a zero unit."""
-    items.append("")
-    try:
-        text = "\0".join(items)
-    finally:
-        items.pop()
+    text = "\0".join(itertools.chain(items, ("",)))
     if text.count("\0") != len(items):
         index = next(i for i, string in enumerate(items) if "\0" in string)
         raise make_error(Result.INVALID_STRING, filename, index=index, reason="holds a zero")
@@ -302,7 +301,13 @@ def save(path: PathLike, strings: Iterable[str]) -> None:
     if items:
         # The file's own text, as plain Python would write it; only a refusal takes the path
         # below, which names the string and the reason.
-        text = ("\ufeff" + "\r\n".join(items)).encode("utf-16-le", "surrogatepass")
+        joined = "\r\n".join(items)
+        # "utf-16" puts the mark first in the host's order, which is the file's on a little-endian host.
+        if sys.byteorder == "little":
+            text = joined.encode("utf-16", "surrogatepass")
+        else:
+            text = ("\ufeff" + joined).encode("utf-16-le", "surrogatepass")
+        del joined
         _clear_platform_error()
         result = _library.library().sl_save_text(name, text, len(text) // 2, len(items))
         if result == Result.OK:

@@ -143,12 +143,19 @@ inline int CheckTableText(const sl_unit* pText, uint32_t nLength, uint32_t nCoun
         if (nLength - i >= 4) {
             uint64_t word;
             std::memcpy(&word, pText + i, sizeof word);
-            // No unit at or below space among these four (the test may also flag a unit above
-            // space after one at or below it, never miss one).
-            if (((word - (format::kSpace + 1) * kLanes) & ~word & (0x8000 * kLanes)) == 0) {
+            // The lanes whose unit is at or below space; the lowest flagged one is exact (a
+            // borrow may flag lanes above it, never one below). Units are in the host's order,
+            // little-endian on every target.
+            const uint64_t nLow = (word - (format::kSpace + 1) * kLanes) & ~word & (0x8000 * kLanes);
+            if (nLow == 0) {
                 i += 4;
                 bAtStart = false;
                 continue;
+            }
+            const uint32_t nLane = static_cast<uint32_t>(__builtin_ctzll(nLow)) / 16;
+            if (nLane != 0) {
+                i += nLane;
+                bAtStart = false;
             }
         }
         const unsigned unit = pText[i];

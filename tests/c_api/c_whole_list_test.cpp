@@ -216,6 +216,21 @@ TEST_F(CWholeList, ATablesTextGoesOutAsTheFileHoldsIt) {
                   "SL_INVALID_STRING");
         EXPECT_EQ(m_directory.Get("kept.txt"), "kept");
     }
+    // In a long text, a fault at every place a word of four units can hold it.
+    SlString strings;
+    for (int i = 0; i < 12; ++i) strings += (i == 0 ? SlString() : Sl(u"\r\n")) + SlString(static_cast<size_t>(1 + i % 7), 'a' + i);
+    const SlString whole = mark + strings;
+    EXPECT_EQ(ResultName(sl_save_text(name.c_str(), whole.data(), static_cast<uint32_t>(whole.size()), 12)), "SL_OK");
+    for (sl_unit fault : {sl_unit(' '), sl_unit('\t'), sl_unit('\r'), sl_unit('\n'), sl_unit(0)}) {
+        for (size_t at = 1; at <= whole.size(); ++at) {
+            SlString faulty = whole;
+            faulty.insert(at, 1, fault);
+            ASSERT_NE(ResultName(sl_save_text(name.c_str(), faulty.data(), static_cast<uint32_t>(faulty.size()), 12)),
+                      "SL_OK")
+                << "unit " << fault << " at " << at;
+        }
+    }
+    m_directory.Put("kept.txt", "kept");
     EXPECT_EQ(ResultName(sl_save_text(name.c_str(), nullptr, 0, 1)), "SL_INVALID_ARGUMENT");
     const SlString one = mark + Sl(u"x");
     EXPECT_EQ(ResultName(sl_save_text(SlName(m_directory, "no/such/t.txt").c_str(), one.data(), 2, 1)),
