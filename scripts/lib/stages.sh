@@ -9,8 +9,8 @@ declare -A STRINGLOADER_STAGE_ABOUT=()
 STRINGLOADER_SUMMARY=()
 STRINGLOADER_FAILED=0
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
+. "$(dirname "${BASH_SOURCE[0]}")/jobs.sh"
+jobs=$(build_jobs)
 
 . "$(dirname "${BASH_SOURCE[0]}")/ci.sh"
 
