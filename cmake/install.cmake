@@ -32,8 +32,9 @@ if(WIN32)
   install(FILES ${STRINGLOADER_C_MSVC_IMPORT_LIBRARY} ${PROJECT_SOURCE_DIR}/src/c_api/stringloader_c.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
-# The Python binding; a script finds it with PYTHONPATH=<prefix>/share/stringloader/python.
-install(FILES ${PROJECT_SOURCE_DIR}/python/stringloader.py DESTINATION ${CMAKE_INSTALL_DATADIR}/stringloader/python)
+# The Python package, in the prefix's site folder; it finds the libraries in the prefix.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/stringloader DESTINATION ${STRINGLOADER_PYTHON_SITE_DIR}
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 
 if(TARGET strtable)
   if(UNIX AND NOT APPLE)

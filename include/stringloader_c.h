@@ -73,16 +73,39 @@ SL_API uint32_t SL_CALL sl_count(const sl_table* table);
 /* The string at index, zero-terminated, and its length in units when length is not NULL; NULL
  * (length 0) past the end. Valid until sl_replace or sl_close of the table. */
 SL_API const sl_unit* SL_CALL sl_get(const sl_table* table, uint32_t index, uint32_t* length);
+/* Every string of the table in one new array, each followed by a zero unit: *length units in
+ * all (NULL and 0 for a table of no strings). Free it with sl_free. */
+SL_API int SL_CALL sl_get_all(const sl_table* table, sl_unit** units, uint32_t* length);
+/* Frees an array sl_get_all or sl_load_all returned; NULL is fine. */
+SL_API void SL_CALL sl_free(sl_unit* units);
+/* Where the load that opened the table stopped reading: the byte offset in the file of the
+ * zero unit that ended its text while more bytes followed; 0 when every byte was read. Those
+ * bytes are not in the table, and a save does not write them. */
+SL_API uint32_t SL_CALL sl_text_stop(const sl_table* table);
 /* Replaces every string of the table by copies of the count strings given. Refused with
  * SL_INVALID_STRING, the table unchanged, unless the list reads back as given: at least one
  * string, none empty, none holding a space, tab, CR or LF. Nothing is written to disk. */
 SL_API int SL_CALL sl_replace(sl_table* table, const sl_unit* const* strings, uint32_t count);
+/* The same from one array of length units holding the strings in order, each followed by a zero
+ * unit (the last unit must be zero: SL_INVALID_ARGUMENT otherwise). On SL_INVALID_STRING,
+ * *index (when index is not NULL) is the first string that would not read back (0 for none). */
+SL_API int SL_CALL sl_replace_all(sl_table* table, const sl_unit* units, uint32_t length, uint32_t* index);
 /* Writes the table to its file, replacing the old file whole or leaving it untouched. A table
  * of no strings (one created, or loaded from a file of separators alone) cannot be written:
  * SL_INVALID_ARGUMENT, the file untouched. */
 SL_API int SL_CALL sl_save(sl_table* table);
-/* Releases the table and its strings; NULL is fine. */
+/* Releases the table and its strings; NULL is fine, and so is a table already closed. A closed
+ * table is refused by every call (SL_INVALID_ARGUMENT, 0 or NULL) until its handle is handed out
+ * again by a later open or create. */
 SL_API void SL_CALL sl_close(sl_table* table);
+
+/* The strings of the table file name in one new array, as sl_get_all gives a table's, with
+ * *stop as sl_text_stop tells (stop may be NULL); no table is kept. Fails as sl_open does. */
+SL_API int SL_CALL sl_load_all(const sl_unit* name, sl_unit** units, uint32_t* length, uint32_t* stop);
+/* Writes the strings of units (as sl_replace_all takes them) to the table file name, as
+ * sl_save writes a table's; a list that would not read back is refused as sl_replace_all
+ * refuses it, the file untouched. */
+SL_API int SL_CALL sl_save_all(const sl_unit* name, const sl_unit* units, uint32_t length, uint32_t* index);
 
 /* Static English text for a result, never NULL (unknown values have a text too). */
 SL_API const char* SL_CALL sl_result_text(int result);

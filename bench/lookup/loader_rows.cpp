@@ -95,8 +95,14 @@ void RunLoaderRows(int nRounds) {
         all.push_back(ChurnNs(nThreads, 20000, list));
     }
     Row("DestroyStringLoader among 80,000 live / among 1,000 live", SSideBySide{Median(many), Median(few)}, 3);
-    Row("a loader made and destroyed, " + std::to_string(nThreads) + " threads at once / one thread",
-        SSideBySide{Median(all), Median(one)}, 3);
+    const std::string churn = "a loader made and destroyed, " + std::to_string(nThreads) + " threads at once / one thread";
+#ifdef _WIN32
+    // Every block comes from the process heap, which Wine serialises: what this measures there
+    // is the heap's lock, which the library does not take.
+    Measured(churn, SSideBySide{Median(all), Median(one)});
+#else
+    Row(churn, SSideBySide{Median(all), Median(one)}, 3);
+#endif
 }
 
 }  // namespace bench

@@ -50,8 +50,11 @@ ensure_packages() {
 # where its completion goes; Mono's C# compiler and runtime for the C interface's C# host).
 STRINGLOADER_BASE_PACKAGES="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libutfcpp-dev pkg-config acl nlohmann-json3-dev rapidjson-dev libcsv-dev libgettextpo-dev gettext python3-polib groff-base man-db bash-completion translate-toolkit mono-mcs mono-runtime"
 
-# The power-loss test (scripts/crash): FUSE, loop devices and the file systems' own tools; ext4
-# always, xfs and btrfs when asked for.
-STRINGLOADER_CRASH_PACKAGES="fuse3 libfuse3-dev pkg-config mount util-linux kmod e2fsprogs"
+# The Python package's tests: a virtual environment, pip and setuptools to install it, pytest.
+STRINGLOADER_BASE_PACKAGES="$STRINGLOADER_BASE_PACKAGES python3-venv python3-pip python3-setuptools python3-pytest"
+
+# The power-loss test (scripts/crash): FUSE, loop devices, the file systems' own tools (the crash
+# stage runs all three), and what strtable, whose edits it replays too, builds on.
+STRINGLOADER_CRASH_PACKAGES="fuse3 libfuse3-dev pkg-config mount util-linux kmod e2fsprogs xfsprogs btrfs-progs libcli11-dev libutfcpp-dev nlohmann-json3-dev rapidjson-dev libcsv-dev libgettextpo-dev"
 STRINGLOADER_CRASH_XFS_PACKAGES="xfsprogs"
 STRINGLOADER_CRASH_BTRFS_PACKAGES="btrfs-progs"

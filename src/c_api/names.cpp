@@ -87,5 +87,11 @@ int CheckComposedPath(const Name& aName) {
     return nPath < format::kComposedPathUnits ? SL_OK : SL_INVALID_NAME;
 }
 
+int CopyTableName(const sl_unit* pName, Name& aName) {
+    if (pName == nullptr) return SL_INVALID_ARGUMENT;
+    const int result = CopyName(pName, aName);
+    return result != SL_OK ? result : CheckComposedPath(aName);
+}
+
 }  // namespace c_api
 }  // namespace stringloader

@@ -20,6 +20,10 @@ int CopyNameFromUtf8(const char* pName, Name& aName);
 // SL_INVALID_NAME when the path the name composes with the default directory is too long.
 int CheckComposedPath(const Name& aName);
 
+// Copies a table's name into aName and checks the path it composes: SL_INVALID_ARGUMENT for
+// null, else as CopyName and CheckComposedPath.
+int CopyTableName(const sl_unit* pName, Name& aName);
+
 // Units up to the terminator.
 uint32_t LengthOf(const sl_unit* pString);
 

@@ -1,5 +1,6 @@
 #include "transfer_path.h"
 
+#include "default_directory.h"
 #include "platform/platform.h"
 
 namespace stringloader {
@@ -11,9 +12,8 @@ bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDire
         platform::SetLastError(platform::kErrorInvalidName);
         return false;
     }
-    // Only the length tells whether a directory is set.
-    const SLWCHAR* pDirectory = cDefaultDirectory.m_nLength != 0 ? cDefaultDirectory.m_pString : nullptr;
-    if (format::ComposePath(pFileName->m_pString, pDirectory, aPath, kComposedPathUnits) < kComposedPathUnits) return true;
+    if (ComposeWithDirectory(pFileName->m_pString, cDefaultDirectory, aPath, kComposedPathUnits) < kComposedPathUnits)
+        return true;
     platform::SetLastError(platform::kErrorFilenameExcedRange);
     return false;
 }

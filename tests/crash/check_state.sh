@@ -2,7 +2,8 @@
 # Rebuilds one state of the crash test as an image, repairs it as the file system's own check
 # would after a power cut, mounts it read-only and names the version of the table it holds.
 # Prints one line: "ok ID VERSION" or "BAD ID why". Always exits 0, so that xargs goes on.
-# Usage: check_state.sh ID OLDEST NEWEST   (CRASH_FS, CRASH_WORK, CRASH_BIN, CRASH_SEED set)
+# Usage: check_state.sh ID OLDEST NEWEST   (CRASH_FS, CRASH_WORK, CRASH_BIN, CRASH_SEED set; and
+#        CRASH_FILES, the files of the tool's run, compared with CRASH_WORK/expected/FILE.VERSION)
 set -u
 id=$1 oldest=$2 newest=$3
 image="$CRASH_WORK/state-$id.img"
@@ -37,9 +38,16 @@ case $CRASH_FS in
         mount -o ro,loop "$image" "$dir" >>"$report" 2>&1 || bad "does not mount"
         ;;
     xfs)
-        mount -o loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount to replay its log"
-        umount "$dir"
-        xfs_repair -n "$image" >>"$report" 2>&1 || bad "xfs_repair -n finds errors"
+        # A log the check still finds unreplayed (seen once in about a thousand states) gets a
+        # second mount; what it finds then counts.
+        for attempt in 1 2; do
+            mount -o loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount to replay its log"
+            umount "$dir" >>"$report" 2>&1 || bad "does not unmount after replaying its log"
+            status=0
+            xfs_repair -n "$image" >>"$report" 2>&1 || status=$?
+            [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q "metadata changes in a log" "$report" || break
+        done
+        [ "$status" -eq 0 ] || bad "xfs_repair -n finds errors"
         mount -o ro,loop,nouuid "$image" "$dir" >>"$report" 2>&1 || bad "does not mount"
         ;;
     btrfs)
@@ -50,7 +58,26 @@ case $CRASH_FS in
         ;;
 esac
 
-version=$("$CRASH_BIN/crash_saver" check "$dir/strings/table.txt" 2>&1) || bad "table $version"
+if [ -n "${CRASH_FILES:-}" ]; then
+    # Each file byte for byte one of the versions the run may have left; the table's names the
+    # state.
+    for file in $CRASH_FILES; do
+        matched=''
+        for ((v = newest; v >= oldest; v--)); do
+            expected="$CRASH_WORK/expected/$file.$v"
+            if [ -e "$expected" ]; then
+                cmp -s "$expected" "$dir/strings/$file" && { matched=$v; break; }
+            elif [ ! -e "$dir/strings/$file" ]; then
+                matched=$v
+                break
+            fi
+        done
+        [ -n "$matched" ] || bad "$file holds none of the versions' bytes"
+        [ "$file" != table.txt ] || version=$matched
+    done
+else
+    version=$("$CRASH_BIN/crash_saver" check "$dir/strings/table.txt" 2>&1) || bad "table $version"
+fi
 [ "$version" -ge "$oldest" ] || bad "holds version $version, older than the last save done"
 [ "$version" -le "$newest" ] || bad "holds version $version, newer than the last save begun"
 rm -f "$report"

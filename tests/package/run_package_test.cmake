@@ -11,7 +11,7 @@ foreach(file include/StringLoader.h lib/libstringloader.so.${VERSION_MAJOR} lib/
              lib/libstringloader_containers.a lib/cmake/StringLoader/StringLoaderConfig.cmake
              lib/pkgconfig/stringloader.pc share/doc/stringloader/LICENSE share/doc/stringloader/README.md
              include/stringloader_c.h lib/libstringloader_c.so.${VERSION_MAJOR} lib/pkgconfig/stringloader_c.pc
-             share/stringloader/python/stringloader.py)
+             ${PYTHON_SITE_DIR}/stringloader/__init__.py ${PYTHON_SITE_DIR}/stringloader/py.typed)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -77,9 +77,9 @@ if(PKG_CONFIG)
   endif()
 endif()
 
-# The installed Python binding, through the system's loader, reads what the C host wrote.
-run(${CMAKE_COMMAND} -E env --unset=STRINGLOADER_LIBRARY ${INTERPRETER_ENV}
-    PYTHONPATH=${prefix}/share/stringloader/python LD_LIBRARY_PATH=${prefix}/lib ${PYTHON} -c "import stringloader, sys\nprint(stringloader.load(sys.argv[1]))" ${WORK_DIR}/c-table.dat)
+# The installed Python package finds the prefix's library by itself and reads what the C host wrote.
+run(${CMAKE_COMMAND} -E env --unset=STRINGLOADER_LIBRARY --unset=LD_LIBRARY_PATH ${INTERPRETER_ENV}
+    PYTHONPATH=${prefix}/${PYTHON_SITE_DIR} ${PYTHON} -c "import stringloader, sys\nprint(stringloader.load(sys.argv[1]))" ${WORK_DIR}/c-table.dat)
 if(NOT run_output STREQUAL "['Hello', 'Grüß', '😀']\n")
   message(FATAL_ERROR "the installed Python binding said: ${run_output}")
 endif()

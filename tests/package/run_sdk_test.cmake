@@ -21,12 +21,15 @@ endif()
 file(GLOB_RECURSE files RELATIVE ${WORK_DIR}/sdk ${WORK_DIR}/sdk/*)
 list(SORT files)
 set(expected
+  Lib/site-packages/stringloader/__init__.py Lib/site-packages/stringloader/_errors.py
+  Lib/site-packages/stringloader/_library.py Lib/site-packages/stringloader/_results.py
+  Lib/site-packages/stringloader/_table.py Lib/site-packages/stringloader/py.typed
   bin/stringloader.dll bin/stringloader_c.dll bin/strtable.exe include/StringLoader.h include/stringloader_c.h
   lib/cmake/StringLoader/StringLoaderConfig.cmake lib/cmake/StringLoader/StringLoaderConfigVersion.cmake
   lib/cmake/StringLoader/StringLoaderTargets-CONFIG.cmake lib/cmake/StringLoader/StringLoaderTargets.cmake
   lib/libstringloader.dll.a lib/libstringloader_c.dll.a lib/libstringloader_containers.a
   lib/stringloader_c.def lib/stringloader_c.lib
-  share/doc/stringloader/LICENSE share/doc/stringloader/README.md share/stringloader/python/stringloader.py)
+  share/doc/stringloader/LICENSE share/doc/stringloader/README.md)
 string(REGEX REPLACE "StringLoaderTargets-[a-z]+\\.cmake" "StringLoaderTargets-CONFIG.cmake" listed "${files}")
 if(NOT listed STREQUAL expected)
   string(REPLACE ";" "\n  " files "${files}")

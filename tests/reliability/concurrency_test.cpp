@@ -207,6 +207,43 @@ TEST(Concurrency, ThreadsSaveAtOnceWithoutAnEntropySource) {
     EXPECT_EQ(static_cast<size_t>(2 * kThreads), dir.Entries().size());
 }
 
+// One thread sets the default directory to one of two, of different lengths, over and over,
+// while the others load the same name: each load reads the table of one of them, never a name
+// composed from half of one and half of the other, nor from a directory already freed.
+TEST(Concurrency, LoadsWhileTheDefaultDirectoryIsSet) {
+    DefaultDirectoryReset reset;
+    CTempDirectory dir;
+    const std::vector<WString> aStrings[2] = {{W("from-a")}, {W("from-the-other-one")}};
+    const WString aDirectories[2] = {dir.Name("a"), dir.Name("a much longer directory name")};
+    for (int k = 0; k < 2; ++k) {
+        CStringLoader::SetDefaultDirectory(aDirectories[k].c_str());
+        CLoaderHandle saver(W("t.txt"));
+        saver.SetStrings(aStrings[k]);
+        fs::create_directories(dir / (k == 0 ? "a" : "a much longer directory name"));
+        ASSERT_EQ(1u, saver->Save(1));
+    }
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        for (unsigned i = 0; !stop.load(std::memory_order_relaxed); ++i)
+            CStringLoader::SetDefaultDirectory(aDirectories[i % 2].c_str());
+    });
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> loaders;
+    for (int t = 0; t < 4; ++t) {
+        loaders.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                CLoaderHandle loader(W("t.txt"));
+                const std::vector<WString> read = loader->Load(1) != 0 ? Strings(*loader.Get()) : std::vector<WString>();
+                if (read != aStrings[0] && read != aStrings[1]) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& loader : loaders) loader.join();
+    stop.store(true);
+    setter.join();
+    EXPECT_EQ(std::vector<int>(4, 0), failures);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

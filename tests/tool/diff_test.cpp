@@ -1,4 +1,4 @@
-// diff: index by index across forms, with hints for runs shifted by one.
+// diff: an alignment of two tables across forms.
 #include "tool_fixture.h"
 
 namespace {
@@ -10,29 +10,29 @@ TEST_F(ToolTest, DiffOfTheSameStringsInTwoFormsIsClean) {
     EXPECT_EQ(r.out, "same 3 strings\n");
 }
 
-TEST_F(ToolTest, DiffReportsChangedAddedAndRemovedIndices) {
+TEST_F(ToolTest, DiffAlignsTheTwoTables) {
     struct Case {
         Table a, b;
         std::string out;
     };
     const Case cases[] = {
-        {{u"a", u"b", u"c"}, {u"a", u"B", u"c", u"d"}, "changed 1: b -> B\nadded 3: d\n"},
-        {{u"a", u"b", u"c"}, {u"a"}, "removed 1: b\nremoved 2: c\n"},
-        // An insertion at 1 shifts 1..3 up by one: the hint leads, the run is one line.
+        {{u"a", u"b", u"c"}, {u"a", u"B", u"c", u"d"}, "changed 1: b \u2192 B\ninserted B's 3: d\n"},
+        {{u"a", u"b", u"c"}, {u"a"}, "removed A's 1 to 2 (2 strings)\n"},
         {{u"a", u"b", u"c", u"d"},
          {u"a", u"x", u"b", u"c", u"d"},
-         "hint: B's indices 2 to 4 hold A's indices 1 to 3: one string inserted at index 1 shifts them by one\n"
-         "inserted 1: x\nshifted 2 to 4: A's 1 to 3, unchanged\n"},
-        // A removal at 0 shifts the rest down by one.
-        {{u"a", u"b", u"c"},
-         {u"b", u"c"},
-         "hint: B's indices 0 to 1 hold A's indices 1 to 2: one string removed at index 0 shifts them by one\n"
-         "removed 0: a\nshifted 0 to 1: A's 1 to 2, unchanged\n"},
-        // A run that ends before the tables do: the string after it is named, the rest compared.
-        {{u"a", u"b", u"c", u"d", u"e", u"f"},
-         {u"a", u"x", u"b", u"c", u"e", u"F"},
-         "hint: B's indices 2 to 3 hold A's indices 1 to 2: one string inserted at index 1 shifts them by one\n"
-         "inserted 1: x\nshifted 2 to 3: A's 1 to 2, unchanged\nremoved 3: d\nchanged 5: f -> F\n"},
+         "inserted B's 1: x\nhint: A's 1 to 3 are B's 2 to 4, unchanged\n"},
+        {{u"a", u"b", u"c"}, {u"b", u"c"}, "removed A's 0: a\nhint: A's 1 to 2 are B's 0 to 1, unchanged\n"},
+        // A removal, then a change further on: each named where it happened.
+        {{u"a", u"b", u"c", u"d", u"e"},
+         {u"a", u"c", u"d", u"E"},
+         "removed A's 1: b\nhint: A's 2 to 3 are B's 1 to 2, unchanged\nchanged A's 4, B's 3: e \u2192 E\n"},
+        // A swap is one move, not an insertion, a shift and a removal.
+        {{u"x", u"y", u"z"}, {u"y", u"x", u"z"}, "hint: A's 1 is B's 0, unchanged\nmoved A's 0 \u2192 B's 1: x\n"},
+        // Two blocks apart, equal strings among them.
+        {{u"a", u"a", u"b", u"a"},
+         {u"n", u"a", u"a", u"b"},
+         "inserted B's 0: n\nhint: A's 0 to 2 are B's 1 to 3, unchanged\nremoved A's 3: a\n"},
+        {{u"a"}, {u"b", u"c", u"a"}, "inserted B's 0 to 1 (2 strings)\nhint: A's 0 is B's 2, unchanged\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
@@ -42,15 +42,27 @@ TEST_F(ToolTest, DiffReportsChangedAddedAndRemovedIndices) {
     }
 }
 
-// A million strings against the same less the first: three lines, not a million.
-TEST_F(ToolTest, DiffOfALongShiftLeadsWithItAndCollapsesTheRun) {
+// Large tables with few differences: a line for each block, not one for each shifted string.
+TEST_F(ToolTest, DiffOfLargeTablesNamesEachBlockOnce) {
     Table a;
     for (int i = 0; i < 1000000; ++i) a.push_back(u"s" + Utf16(std::to_string(i)));
-    const Table b(a.begin() + 1, a.end());
-    const RunResult r = Tool({"diff", Saved("a.txt", a), Saved("b.txt", b)});
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "hint: B's indices 0 to 999998 hold A's indices 1 to 999999: one string removed at index 0 "
-                     "shifts them by one\nremoved 0: s0\nshifted 0 to 999998: A's 1 to 999999, unchanged\n");
+    Table inserted = {u"n1", u"n2"};
+    inserted.insert(inserted.end(), a.begin(), a.end());
+    Table removed(a.begin(), a.begin() + 100);
+    removed.insert(removed.end(), a.begin() + 200, a.end());
+    const struct {
+        const Table* pB;
+        std::string out;
+    } kCases[] = {
+        {&inserted, "inserted B's 0 to 1 (2 strings)\nhint: A's 0 to 999999 are B's 2 to 1000001, unchanged\n"},
+        {&removed, "removed A's 100 to 199 (100 strings)\nhint: A's 200 to 999999 are B's 100 to 999899, unchanged\n"},
+    };
+    const std::string aPath = Saved("a.txt", a);
+    for (const auto& c : kCases) {
+        const RunResult r = Tool({"diff", aPath, Saved("b.txt", *c.pB)});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST_F(ExchangeTest, ExportWithAReferenceAndExcelMark) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "strtable: " + de + ": holds 2 strings, the reference " + en + " 3\n");
     EXPECT_EQ(Run({"msgfmt", "--check", "-o", "/dev/null", Path("de.po")}).status, 0);
-    EXPECT_NE(ReadBytes(Path("de.po")).find("#: de.txt:0\nmsgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
-                                            "#: de.txt:1\nmsgctxt \"1\"\nmsgid \"OK\"\nmsgstr \"\"\n"),
+    EXPECT_NE(ReadBytes(Path("de.po")).find("#: de.txt:0\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n\n"
+                                            "#: de.txt:1\nmsgid \"OK\"\nmsgstr \"\"\n"),
               std::string::npos);
 
     r = Tool({"export", de, "--format", "csv", "--reference", en, "--excel"});
@@ -102,13 +102,28 @@ TEST_F(ExchangeTest, FailedImportsLeaveTheOldTable) {
         EXPECT_NE(r.err.find(table + ": nothing written"), std::string::npos) << r.err;
         EXPECT_EQ(ReadBytes(table), before);
     }
-    // Without the flag the fuzzy entry is taken and named.
-    const RunResult r = Tool({"import", table, "--format", "po", fuzzy});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "strtable: " + fuzzy + ":7: index 1: marked fuzzy; its msgstr is taken as it is\n");
-    Table loaded;
-    ASSERT_TRUE(LoadWithLibrary(table, &loaded));
-    EXPECT_EQ(loaded, (Table{u"b", u"d"}));
+    // Otherwise the fuzzy entry gives its msgid (as msgfmt leaves it out) or its msgstr, and is named.
+    const struct {
+        std::vector<std::string> args;
+        const char* taken;
+        Table strings;
+    } kTaken[] = {
+        {{}, "msgid", {u"b", u"c"}},
+        {{"--fuzzy=source"}, "msgid", {u"b", u"c"}},
+        {{"--fuzzy", "keep"}, "msgstr", {u"b", u"d"}},
+    };
+    for (const auto& c : kTaken) {
+        std::vector<std::string> args = {"import", table, "--format", "po", fuzzy};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Tool(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "strtable: " + fuzzy + ":7: index 1: marked fuzzy; its " + c.taken + " is taken\n");
+        Table loaded;
+        ASSERT_TRUE(LoadWithLibrary(table, &loaded));
+        EXPECT_EQ(loaded, c.strings);
+    }
+    EXPECT_EQ(Tool({"import", table, "--format", "po", "--fuzzy=refuse", fuzzy}).status, 1);
+    EXPECT_EQ(Tool({"import", table, "--format", "po", "--fuzzy=keep", "--refuse-fuzzy", fuzzy}).status, 2);
 }
 
 }  // namespace

@@ -160,12 +160,13 @@ TEST_F(ExchangeFindingsTest, LinesKeepALeadingByteOrderMarkCharacter) {
     }
 }
 
-// PO entries carry their index as a location too, for the tools that drop msgctxt.
+// PO entries carry their index as a location; msgctxt only tells equal sources apart.
 TEST_F(ExchangeFindingsTest, PoLocationsNameTheIndex) {
-    const std::string table = Saved("menu.txt", {u"Open", u"Close"});
+    const std::string table = Saved("menu.txt", {u"Open", u"Close", u"Open"});
     const RunResult po = Tool({"export", table, "--format", "po"});
-    EXPECT_NE(po.out.find("#: menu.txt:0\nmsgctxt \"0\"\nmsgid \"Open\""), std::string::npos) << po.out;
-    EXPECT_NE(po.out.find("#: menu.txt:1\nmsgctxt \"1\"\nmsgid \"Close\""), std::string::npos) << po.out;
+    EXPECT_NE(po.out.find("#: menu.txt:0\nmsgid \"Open\""), std::string::npos) << po.out;
+    EXPECT_NE(po.out.find("#: menu.txt:1\nmsgid \"Close\""), std::string::npos) << po.out;
+    EXPECT_NE(po.out.find("#: menu.txt:2\nmsgctxt \"copy 2\"\nmsgid \"Open\""), std::string::npos) << po.out;
     const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
     const struct {
         std::string po;
@@ -182,9 +183,13 @@ TEST_F(ExchangeFindingsTest, PoLocationsNameTheIndex) {
         // translate-toolkit's msgctxt for equal msgids: a location.
         {header + "#: menu.txt:1\nmsgctxt \"menu.txt:1\"\nmsgid \"a\"\nmsgstr \"\"\n\n#: menu.txt:0\nmsgid \"b\"\nmsgstr \"\"\n",
          0, {u"b", u"a"}, ""},
-        {header + "#: menu.txt:1\nmsgctxt \"menu.txt:2\"\nmsgid \"a\"\nmsgstr \"\"\n", 1, {}, "\"menu.txt:2\" is not an index"},
-        {header + "#: menu.txt\nmsgid \"a\"\nmsgstr \"\"\n", 1, {}, "an entry without msgctxt"},
-        {header + "msgid \"a\"\nmsgstr \"\"\n", 1, {}, "an entry without msgctxt"},
+        // Any other msgctxt tells equal msgids apart; the location still decides.
+        {header + "#: menu.txt:1\nmsgctxt \"menu.txt:2\"\nmsgid \"a\"\nmsgstr \"\"\n", 1, {}, "no entry for index 0"},
+        {header + "#: menu.txt:0\nmsgid \"a\"\nmsgstr \"\"\n\n#: menu.txt:1\nmsgctxt \"copy 2\"\nmsgid \"a\"\nmsgstr \"b\"\n", 0,
+         {u"a", u"b"}, ""},
+        {header + "msgctxt \"copy 2\"\nmsgid \"a\"\nmsgstr \"\"\n", 1, {}, "\"copy 2\" is not an index"},
+        {header + "#: menu.txt\nmsgid \"a\"\nmsgstr \"\"\n", 1, {}, "an entry without a #: location"},
+        {header + "msgid \"a\"\nmsgstr \"\"\n", 1, {}, "an entry without a #: location"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.po);

@@ -16,7 +16,7 @@ const char* const kPrintEntries =
     "import polib, sys\n"
     "po = polib.pofile(sys.argv[1])\n"
     "print(po.metadata['Project-Id-Version'], '|', po.metadata['Content-Type'])\n"
-    "for e in po: print(e.msgctxt, '|', e.msgid, '|', e.msgstr, '|', 'fuzzy' in e.flags, '|', e.comment)\n";
+    "for e in po: print(e.occurrences, e.msgctxt, '|', e.msgid, '|', e.msgstr, '|', e.flags, '|', e.comment)\n";
 
 std::string ExpectedEntries(const Table& strings, const Table* pReference) {
     std::string out = "de.txt | text/plain; charset=UTF-8\n";
@@ -25,7 +25,8 @@ std::string ExpectedEntries(const Table& strings, const Table* pReference) {
         const bool referenced = pReference != nullptr && i < pReference->size();
         const std::string id = Utf8(referenced ? (*pReference)[i] : strings[i]);
         const std::string text = i < strings.size() ? Utf8(strings[i]) : "";
-        out += std::to_string(i) + " | " + id + " | " + (text == id ? "" : text) + " | False | " +
+        const std::string flags = id.find('%') != std::string::npos ? "['c-format']" : "[]";
+        out += "[('de.txt', '" + std::to_string(i) + "')] None | " + id + " | " + (text == id ? "" : text) + " | " + flags + " | " +
                (pReference != nullptr && !referenced ? "not in the reference table" : "") + "\n";
     }
     return out;
@@ -38,10 +39,10 @@ struct Read {
     std::string notes;
 };
 
-Read ReadPoText(const std::string& po, bool refuseFuzzy = false) {
+Read ReadPoText(const std::string& po, strtable::Fuzzy fuzzy = strtable::Fuzzy::Keep) {
     Read read;
     Problems problems, notes;
-    read.ok = strtable::ReadPo(po, refuseFuzzy, &read.strings, &problems, &notes);
+    read.ok = strtable::ReadPo(po, fuzzy, &read.strings, &problems, &notes);
     read.problems = Describe(problems);
     read.notes = Describe(notes);
     return read;
@@ -99,10 +100,10 @@ TEST_F(ExchangeTest, PoMergedByMsgmergeReadsWithFuzzyEntriesNamed) {
     Read read = ReadPoText(po);
     EXPECT_TRUE(read.ok) << read.problems << po;
     EXPECT_EQ(read.strings, (Table{u"Hallo", u"Welt", u"Tschüss", u"New"})) << po;
-    EXPECT_EQ(read.notes, "22: index 1: marked fuzzy; its msgstr is taken as it is\n") << po;
-    read = ReadPoText(po, true);
+    EXPECT_EQ(read.notes, "19: index 1: marked fuzzy; its msgstr is taken\n") << po;
+    read = ReadPoText(po, strtable::Fuzzy::Refuse);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.problems, "22: index 1: marked fuzzy (a translation to check)\n") << po;
+    EXPECT_EQ(read.problems, "19: index 1: marked fuzzy (a translation to check)\n") << po;
 }
 
 TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
@@ -114,7 +115,7 @@ TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
         {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\n",
          "5: a plural entry; a table holds one string an index\n"},
         {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgid \"b\"\nmsgstr \"c\"\n",
-         "8: an entry without msgctxt, which holds the string's index\n"},
+         "8: an entry without a #: location, which holds the string's index\n"},
         {header + "msgctxt \"0\" msgid \"a\" msgstr \"\"\n# \"msgid\"\nmsgctxt \"0\"\n\n\"\"\nmsgid \"b\"\nmsgstr \"\"\n",
          "9: index 0 comes twice (first on line 4)\n"},
         {header + "msgctxt \"0\"\nmsgid \"a\"\nmsgstr \"b c\"\n\nmsgctxt \"1\"\nmsgid \"\\t\"\nmsgstr \"\"\n",
@@ -128,6 +129,18 @@ TEST_F(ExchangeTest, PoThatIsNotATableIsRefusedWithTheLine) {
          "1: the header declares charset ISO-8859-1; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)\n"},
         {header + "msgctxt \"zero\"\nmsgid \"a\"\nmsgstr \"\"\n",
          "5: \"zero\" is not an index: indices are decimal numbers from 0 (digits only)\n"},
+        // libgettextpo takes the header's first charset=, wherever it stands: two that differ
+        // leave the file's charset in doubt.
+        {"msgid \"\"\nmsgstr \"\"\n\"X-Note: charset=SHIFT_JIS\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "#: t.txt:0\nmsgid \"a\"\nmsgstr \"x\"\n",
+         "1: the header names charset SHIFT_JIS and charset UTF-8; which one the file is in is unclear (keep only "
+         "Content-Type's)\n"},
+        {"msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=GB18030\\n\"\n\"X-Note: charset=UTF-8\\n\"\n\n"
+         "#: t.txt:0\nmsgid \"a\"\nmsgstr \"x\"\n",
+         "1: the header names charset GB18030 and charset UTF-8; which one the file is in is unclear (keep only "
+         "Content-Type's)\n"},
+        {header + "#: t.txt:0\nmsgid \"%s_saved\"\nmsgstr \"gespeichert_%d\"\n",
+         "5: index 0: the msgstr's placeholders (%d) take other arguments than the msgid's (%s)\n"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.po);
@@ -158,7 +171,7 @@ TEST_F(ExchangeTest, PoLargerThanAPieceKeepsItsEntriesAndLines) {
     const std::string late = "msgctxt \"75000\"\n";
     std::string fuzzy = po;
     fuzzy.insert(fuzzy.find(late), "#, fuzzy\n");
-    read = ReadPoText(fuzzy, true);
+    read = ReadPoText(fuzzy, strtable::Fuzzy::Refuse);
     EXPECT_EQ(read.problems, lineOf(fuzzy, fuzzy.find(late) + late.size()) + ": index 75000: marked fuzzy (a translation "
                                                                               "to check)\n");
     std::string broken = po;

@@ -220,11 +220,13 @@ TEST_F(TrialTest, ASignalAfterTheSaveSaysTheTableWasSaved) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, STRTABLE_PATH, &actions, nullptr, const_cast<char**>(argv), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // The signal goes the moment the save's temporary file shows: the save holds it.
+    // The signal goes the moment the save's temporary file shows (beside the table and its
+    // edit lock): the save holds it.
     int status = 0;
     bool seen = false;
     while (!seen && waitpid(pid, &status, WNOHANG) == 0)
-        seen = std::distance(std::filesystem::directory_iterator(tables), std::filesystem::directory_iterator()) > 1;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(tables))
+            seen = seen || (entry.path().filename() != "big.txt" && entry.path().filename() != ".big.txt.lock");
     if (!seen) GTEST_SKIP() << "the save ended before its temporary file was seen";
     kill(pid, SIGINT);
     waitpid(pid, &status, 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "StringLoader.h"
@@ -28,9 +29,19 @@ const char* const kFooter =
     "Exit status: 0 success, 1 failed (check: something found; diff: the tables differ), 2 usage\n"
     "error (diff: a table could not be read).";
 
-}  // namespace
+// The first file the parsed command names, for a report of memory running out.
+std::string FirstFileOf(const CLI::App& command) {
+    for (const CLI::Option* pOption : command.get_options([](const CLI::Option* p) { return p->get_positional(); }))
+        if (pOption->count() > 0) return pOption->results().front();
+    return std::string();
+}
 
-int main(int argc, char** argv) {
+[[noreturn]] void EndOutOfMemory() {
+    strtable::ReportOutOfMemory();
+    strtable::ExitRemovingTemporaries(strtable::kFailed);
+}
+
+int RunTool(int argc, char** argv) {
     using namespace strtable;
     UseUtf8CommandLineAndStreams(&argc, &argv);
     CLI::App app("strtable: see, edit, check and convert StringLoader string table files.", "strtable");
@@ -39,6 +50,11 @@ int main(int argc, char** argv) {
     std::string directory;
     app.add_option("--dir", directory, "Default directory for names that are not drive-letter paths")
         ->type_name("DIR");
+    unsigned waitSeconds = kDefaultEditWaitSeconds;
+    app.add_option("--wait", waitSeconds,
+                   "Seconds an edit waits while another strtable edits the same table (0: fail at once; default " +
+                       std::to_string(kDefaultEditWaitSeconds) + ")")
+        ->type_name("SECONDS");
     app.fallthrough();
     // Options start with '-' on every system, so that a name such as /data/t.txt is a file.
     app.allow_windows_style_options(false);
@@ -51,6 +67,7 @@ int main(int argc, char** argv) {
     AddEditCommands(app, commands);
     AddConvertCommand(app, commands);
     AddDiffCommand(app, commands);
+    AddUpdateCommand(app, commands);
     AddCheckCommand(app, commands);
 
     // Positionals are named for what they hold; a type name beside them says nothing more.
@@ -63,6 +80,7 @@ int main(int argc, char** argv) {
     UseToolFailureMessages(app, args);
     RemoveTemporariesOnSignals();
     UseScratchFiles(MakeTemporaryFile, RemoveTemporaryFile);
+    UseOutOfMemoryHandler(EndOutOfMemory);
     try {
         std::reverse(args.begin(), args.end());  // CLI11 takes them last first
         app.parse(args);
@@ -83,8 +101,26 @@ int main(int argc, char** argv) {
         }
         CStringLoader::SetDefaultDirectory(units.c_str());
     }
-    for (const Command& command : commands)
-        if (command.pApp->parsed()) return command.run();
+    SetEditWaitSeconds(waitSeconds);
+    for (const Command& command : commands) {
+        if (!command.pApp->parsed()) continue;
+        NoteSubject(FirstFileOf(*command.pApp));
+        return command.run();
+    }
     std::fprintf(stderr, "strtable: a subcommand is required\nstrtable: see 'strtable --help'\n");
     return kUsage;
+}
+
+}  // namespace
+
+// Memory running out anywhere ends the command with one report; the library never throws, so
+// whatever it was saving is whole, old or new.
+int main(int argc, char** argv) {
+    strtable::ReserveMemoryForReport();
+    try {
+        return RunTool(argc, argv);
+    } catch (const std::bad_alloc&) {
+        strtable::ReportOutOfMemory();
+        return strtable::kFailed;
+    }
 }

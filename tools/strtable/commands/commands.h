@@ -34,6 +34,7 @@ void AddImportCommand(CLI::App& app, Commands& commands);   // import
 void AddEditCommands(CLI::App& app, Commands& commands);    // set, insert, delete, append
 void AddConvertCommand(CLI::App& app, Commands& commands);  // convert
 void AddDiffCommand(CLI::App& app, Commands& commands);     // diff
+void AddUpdateCommand(CLI::App& app, Commands& commands);   // update
 void AddCheckCommand(CLI::App& app, Commands& commands);    // check
 
 }  // namespace strtable

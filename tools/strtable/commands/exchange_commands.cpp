@@ -38,17 +38,12 @@ std::string TableName(const std::string& file) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
-// Runs a reader, then reports its notes and problems; the library's exceptions are problems too.
+// Runs a reader, then reports its notes and problems.
 template <typename Reader>
 bool ReadReporting(const std::string& inputName, const Reader& read) {
     Problems problems, notes;
-    bool done = false;
-    try {
-        done = read(&problems, &notes);
-    } catch (const std::bad_alloc&) {
-        problems.push_back({0, "out of memory"});
-        done = false;
-    }
+    // Memory running out goes to the tool's one report of it.
+    const bool done = read(&problems, &notes);
     ReportProblems(inputName, notes);
     ReportProblems(inputName, problems);
     return done;
@@ -111,19 +106,16 @@ CLI::Validator FormatValidator() { return CLI::IsMember(Formats()); }
 bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
                  const Views* pReference, const std::string& referenceFile, bool excel,
                  const std::string& outputName, std::string* pBytes) {
+    // Memory running out goes to the tool's one report of it.
     Problems problems;
-    try {
-        if (format == "json") {
-            *pBytes = WriteJson(strings);
-            return true;
-        }
-        if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
-                            : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
-            if (format == "csv") WarnOfSpreadsheets(outputName, strings);
-            return true;
-        }
-    } catch (const std::bad_alloc&) {
-        problems.push_back({0, "out of memory"});
+    if (format == "json") {
+        *pBytes = WriteJson(strings);
+        return true;
+    }
+    if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
+                        : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
+        if (format == "csv") WarnOfSpreadsheets(outputName, strings);
+        return true;
     }
     ReportProblems(file, problems);
     const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
@@ -135,11 +127,11 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
 }
 
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
-                bool refuseFuzzy, Strings* pStrings) {
+                Fuzzy fuzzy, Strings* pStrings) {
     return ReadReporting(inputName, [&](Problems* pProblems, Problems* pNotes) {
         return format == "json" ? ReadJson(bytes, pStrings, pProblems)
              : format == "csv"  ? ReadCsv(bytes, pStrings, pProblems)
-                                : ReadPo(bytes, refuseFuzzy, pStrings, pProblems, pNotes);
+                                : ReadPo(bytes, fuzzy, pStrings, pProblems, pNotes);
     });
 }
 
@@ -147,9 +139,9 @@ bool ReadJsonInput(const std::string& inputName, std::string_view bytes, const S
     return ReadReporting(inputName, [&](Problems* pProblems, Problems*) { return ReadJson(bytes, take, pProblems); });
 }
 
-bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings) {
+bool ReadPoInput(const std::string& path, Fuzzy fuzzy, Strings* pStrings) {
     return ReadReporting(path, [&](Problems* pProblems, Problems* pNotes) {
-        return ReadPoFile(path, refuseFuzzy, pStrings, pProblems, pNotes);
+        return ReadPoFile(path, fuzzy, pStrings, pProblems, pNotes);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "exchange/json_format.h"
+#include "exchange/po_format.h"
 #include "table/table.h"
 
 namespace strtable {
@@ -31,13 +32,13 @@ bool FormatTable(const std::string& format, const std::string& file, const std::
 // What import reads from json, csv or po input; false after reporting every problem with its
 // line. Notes (fuzzy entries taken) are reported either way.
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,
-                bool refuseFuzzy, Strings* pStrings);
+                Fuzzy fuzzy, Strings* pStrings);
 
 // The same for JSON, each string handed to take as it is read.
 bool ReadJsonInput(const std::string& inputName, std::string_view bytes, const StringTaker& take);
 
 // The same for a PO file that is a regular file at path: the library reads it there.
-bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);
+bool ReadPoInput(const std::string& path, Fuzzy fuzzy, Strings* pStrings);
 
 // To the file, replaced as a table save replaces one, or to standard output for "" and "-";
 // false after reporting why not, the file then as it was. A file that is one of the tables read

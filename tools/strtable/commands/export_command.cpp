@@ -107,8 +107,10 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
                   "warning for each string a spreadsheet would change (see the README for keeping them text).";
     footer += "\n";
     if (PoBuilt())
-        footer += "po: one entry a string, msgctxt and the #: location its index, msgid the reference's\n"
-                  "string (or the table's), msgstr the table's where it differs.\n";
+        footer += "po: one entry a string, msgid the reference's string (or the table's), msgstr the table's\n"
+                  "where it differs, the #: location its index; a msgctxt only where msgids are equal (\"copy 2\"\n"
+                  "for the second), and c-format where the msgid holds placeholders, so that msgmerge keeps\n"
+                  "translations when strings are inserted, removed or moved.\n";
     if (CsvBuilt() || PoBuilt())
         footer += "With --reference the records run to the longer table. " +
                   std::string(CsvBuilt() && PoBuilt() ? "csv and po hold" : CsvBuilt() ? "csv holds" : "po holds") +

@@ -29,6 +29,7 @@ struct ImportOptions {
     std::string input;
     std::string format = "lines";
     bool split = false;
+    std::string fuzzy;  // empty: the default
     bool refuseFuzzy = false;
 };
 
@@ -90,10 +91,17 @@ int RunImport(const ImportOptions& options) {
         ReportError("--split", "only for lines");
         return kUsage;
     }
-    if (options.refuseFuzzy && options.format != "po") {
-        ReportError("--refuse-fuzzy", "only po has fuzzy entries");
+    if ((options.refuseFuzzy || !options.fuzzy.empty()) && options.format != "po") {
+        ReportError(options.refuseFuzzy ? "--refuse-fuzzy" : "--fuzzy", "only po has fuzzy entries");
         return kUsage;
     }
+    if (options.refuseFuzzy && !options.fuzzy.empty() && options.fuzzy != "refuse") {
+        ReportError("--refuse-fuzzy", "is --fuzzy=refuse, not --fuzzy=" + options.fuzzy);
+        return kUsage;
+    }
+    const Fuzzy fuzzy = options.refuseFuzzy || options.fuzzy == "refuse" ? Fuzzy::Refuse
+                      : options.fuzzy == "keep"                          ? Fuzzy::Keep
+                                                                         : Fuzzy::Source;
     Bytes bytes;
     std::string reason;
     const bool fromStandardInput = options.input.empty() || options.input == "-";
@@ -103,7 +111,7 @@ int RunImport(const ImportOptions& options) {
     // A PO file is the library's to read where it lies, not from a copy held here.
     if (options.format == "po" && !fromStandardInput && IsRegularFileOfAtMost(options.input, limit)) {
         Strings strings;
-        if (!ReadPoInput(options.input, options.refuseFuzzy, &strings)) {
+        if (!ReadPoInput(options.input, fuzzy, &strings)) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
@@ -143,7 +151,7 @@ int RunImport(const ImportOptions& options) {
     Bytes().swap(bytes);
     if (options.format != "lines") {
         Strings strings;
-        if (!ReadFormat(options.format, inputName, input, options.refuseFuzzy, &strings)) {
+        if (!ReadFormat(options.format, inputName, input, fuzzy, &strings)) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
@@ -203,15 +211,23 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     import->add_option("--format", options->format, FormatWords("lines (the default: one string a line)"))
         ->check(FormatValidator())
         ->type_name("FORMAT");
-    if (PoBuilt())
-        import->add_flag("--refuse-fuzzy", options->refuseFuzzy,
-                         "po: refuse fuzzy entries instead of taking them and naming each");
+    if (PoBuilt()) {
+        import->add_option("--fuzzy", options->fuzzy,
+                           "po: for a fuzzy entry take its msgid (source, the default, as msgfmt leaves it out), "
+                           "its msgstr (keep), or refuse the file (refuse); each taken is named")
+            ->check(CLI::IsMember({"keep", "source", "refuse"}))
+            ->type_name("WHAT");
+        import->add_flag("--refuse-fuzzy", options->refuseFuzzy, "po: --fuzzy=refuse");
+    }
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
     std::string formats = "json: an array of strings";
     if (CsvBuilt()) formats += "; csv: a header row naming the index and string\ncolumns once each";
-    if (PoBuilt()) formats += "; po: msgstr (or msgid where it is empty) at the index of msgctxt, or of\nthe #: location";
+    if (PoBuilt())
+        formats += "; po: msgstr (or msgid where it is empty) at the index of each #: location\n"
+                   "(or of a msgctxt that is one, as earlier strtables wrote); a msgstr whose placeholders differ\n"
+                   "from the msgid's is refused";
     SetFooter(import, "Without --split a line that would not come back as written (an empty line, or one holding a\n"
                    "space, tab or CR) is refused with its line number, as is invalid UTF-8, and nothing is written.\n"
                    "A CR before a line feed is part of the line end. A UTF-8 byte order mark at the start is\n"

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include <utf8.h>
 
 #include "text/indices.h"
+#include "text/placeholders.h"
 
 namespace strtable {
 
@@ -52,12 +55,15 @@ public:
         out.close();
         return !m_path.empty() && !out.fail();
     }
+    // Sized first: a stream's own copy would take a failed allocation for the end of the file.
     bool Read(std::string* pBytes) const {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(m_path, error);
+        if (m_path.empty() || error) return false;
+        pBytes->resize(static_cast<size_t>(size));
         std::ifstream in(m_path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        *pBytes = text.str();
-        return !m_path.empty() && !in.bad();
+        in.read(&(*pBytes)[0], static_cast<std::streamsize>(size));
+        return in.gcount() == static_cast<std::streamsize>(size) && in.peek() == std::char_traits<char>::eof();
     }
 
 private:
@@ -153,20 +159,48 @@ std::string HeaderText(const std::string& tableName) {
            "Content-Transfer-Encoding: 8bit\n";
 }
 
-// Tools that drop msgctxt (translate-toolkit's po2csv and po2xliff) keep the location, so it
-// names the index too.
-void AddMessage(po_message_iterator_t iterator, const char* context, const std::string& id, const std::string& text,
-                const std::string& comments, const std::string& tableName, size_t index) {
+void AddMessage(po_message_iterator_t iterator, const std::string& context, const std::string& id,
+                const std::string& text, const std::string& comments, const std::string& tableName, size_t index,
+                bool formatted) {
     po_message_t message = po_message_create();
-    if (context != nullptr) {
-        po_message_set_msgctxt(message, context);
-        po_message_add_filepos(message, tableName.c_str(), index);
-    }
+    if (!context.empty()) po_message_set_msgctxt(message, context.c_str());
+    po_message_add_filepos(message, tableName.c_str(), index);
     po_message_set_msgid(message, id.c_str());
     po_message_set_msgstr(message, text.c_str());
     if (!comments.empty()) po_message_set_extracted_comments(message, comments.c_str());
+    if (formatted) po_message_set_format(message, "c-format", 1);
     po_message_insert(iterator, message);
 }
+
+void AddHeader(po_message_iterator_t iterator, const std::string& tableName) {
+    po_message_t message = po_message_create();
+    po_message_set_msgid(message, "");
+    po_message_set_msgstr(message, HeaderText(tableName).c_str());
+    po_message_insert(iterator, message);
+}
+
+// The contexts that tell equal sources apart: the first of them has none, the second "copy 2",
+// and so on. Only sources that come more than once are counted by text; the rest by a hash.
+class Copies {
+public:
+    explicit Copies(const std::vector<UnitsView>& sources) {
+        std::vector<size_t> hashes;
+        hashes.reserve(sources.size());
+        for (UnitsView source : sources) hashes.push_back(std::hash<UnitsView>()(source));
+        std::sort(hashes.begin(), hashes.end());
+        for (size_t i = 1; i < hashes.size(); ++i)
+            if (hashes[i] == hashes[i - 1]) m_repeated.insert(hashes[i]);
+    }
+    std::string Context(UnitsView source) {
+        if (m_repeated.count(std::hash<UnitsView>()(source)) == 0) return std::string();
+        const size_t copy = ++m_seen[Units(source)];
+        return copy == 1 ? std::string() : "copy " + std::to_string(copy);
+    }
+
+private:
+    std::unordered_set<size_t> m_repeated;
+    std::unordered_map<Units, size_t> m_seen;
+};
 
 // What one pass over a PO file finds before the library reads it: the line of each entry's
 // msgid keyword, in file order (the library keeps no lines of its own for an entry, and names
@@ -287,30 +321,44 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The charset the header's Content-Type names, as written; empty where it names none.
-std::string DeclaredCharset(const char* header) {
-    char* pField = po_header_field(header, "Content-Type");
-    const std::string contentType = pField != nullptr ? pField : "";
-    std::free(pField);
-    const size_t at = Lower(contentType).find("charset=");
-    if (at == std::string::npos) return std::string();
-    return contentType.substr(at + 8, contentType.find_first_of("; \t", at + 8) - (at + 8));
+// Every charset= of the header, wherever it stands (libgettextpo takes the first, even outside
+// Content-Type), each as written.
+std::vector<std::string> DeclaredCharsets(const char* header) {
+    const std::string text = header;
+    const std::string lower = Lower(text);
+    std::vector<std::string> charsets;
+    for (size_t at = lower.find("charset="); at != std::string::npos; at = lower.find("charset=", at + 8))
+        charsets.push_back(text.substr(at + 8, text.find_first_of("; \t\n\"", at + 8) - (at + 8)));
+    return charsets;
 }
 
 bool IsUtf8Name(const std::string& lower) { return lower == "utf-8" || lower == "utf8"; }
 
-// Empty when the header declares UTF-8 (or ASCII, or a template's placeholder); otherwise why not.
+// Whether the header declares UTF-8 and nothing else.
+bool DeclaresUtf8(const char* header) {
+    const std::vector<std::string> charsets = DeclaredCharsets(header);
+    return !charsets.empty() && IsUtf8Name(Lower(charsets[0])) &&
+           std::all_of(charsets.begin(), charsets.end(),
+                       [&](const std::string& charset) { return Lower(charset) == Lower(charsets[0]); });
+}
+
+// Empty when the header declares UTF-8 (or ASCII, or a template's placeholder) alone; otherwise
+// why not.
 std::string CharsetProblem(const char* header) {
-    const std::string charset = DeclaredCharset(header);
-    const std::string lower = Lower(charset);
-    if (charset.empty() || IsUtf8Name(lower) || lower == "ascii" || lower == "us-ascii" || lower == "charset")
+    const std::vector<std::string> charsets = DeclaredCharsets(header);
+    for (const std::string& charset : charsets)
+        if (Lower(charset) != Lower(charsets[0]))
+            return "the header names charset " + charsets[0] + " and charset " + charset +
+                   "; which one the file is in is unclear (keep only Content-Type's)";
+    const std::string lower = charsets.empty() ? std::string() : Lower(charsets[0]);
+    if (lower.empty() || IsUtf8Name(lower) || lower == "ascii" || lower == "us-ascii" || lower == "charset")
         return std::string();
-    return "the header declares charset " + charset + "; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)";
+    return "the header declares charset " + charsets[0] + "; only UTF-8 is read (msgconv --to-code=UTF-8 converts it)";
 }
 
 // What reading the entries builds, and the buffers each entry reuses.
 struct Taking {
-    bool refuseFuzzy;
+    Fuzzy fuzzy;
     IndexedStrings indexed;
     Problems* pProblems;
     Problems* pNotes;
@@ -319,6 +367,16 @@ struct Taking {
     Units text;
     std::vector<size_t> locations;
 };
+
+// The lines of the entry's #: locations into t.locations; false when it has none, or one
+// without a line.
+bool TakeLocations(po_message_t message, Taking* pTaking) {
+    std::vector<size_t>& locations = pTaking->locations;
+    locations.clear();
+    for (po_filepos_t position; (position = po_message_filepos(message, static_cast<int>(locations.size()))) != nullptr;)
+        locations.push_back(po_filepos_start_line(position));
+    return !locations.empty() && std::count(locations.begin(), locations.end(), kNoLine) == 0;
+}
 
 // One entry of the file, at the line of its msgid.
 void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
@@ -334,38 +392,36 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
         t.pProblems->push_back({line, "a plural entry; a table holds one string an index"});
         return;
     }
+    // The #: locations say where the string lies (several where a tool merged entries of one
+    // msgid); earlier strtables wrote the index as msgctxt too, which then decides.
     uint32_t index = 0;
     const bool indexed = context != nullptr && (t.utf8.assign(context), ParseIndex(t.utf8, &index, &t.reason));
-    // Without msgctxt, the index is the line of each #: location (several where a tool merged
-    // entries of one msgid). translate-toolkit makes a location the msgctxt of entries whose
-    // msgids are equal.
-    t.locations.clear();
-    if (!indexed) {
-        bool named = context == nullptr;
-        for (po_filepos_t position; (position = po_message_filepos(message, static_cast<int>(t.locations.size()))) != nullptr;) {
-            t.locations.push_back(po_filepos_start_line(position));
-            const char* file = po_filepos_file(position);
-            named = named || (file != nullptr && context == std::string(file) + ":" + std::to_string(t.locations.back()));
-        }
-        if (named) context = nullptr;
-    }
-    if (context == nullptr &&
-        (t.locations.empty() || std::count(t.locations.begin(), t.locations.end(), kNoLine) > 0)) {
-        t.pProblems->push_back({line, "an entry without msgctxt, which holds the string's index"});
+    const bool located = !indexed && TakeLocations(message, &t);
+    if (!indexed && !located && context == nullptr) {
+        t.pProblems->push_back({line, "an entry without a #: location, which holds the string's index"});
         return;
     }
     const auto where = [&] {
-        return "index " + (context != nullptr ? std::string(context) : std::to_string(t.locations[0])) + ": ";
+        return "index " + (indexed || !located ? std::string(context) : std::to_string(t.locations[0])) + ": ";
     };
     const char* translation = po_message_msgstr(message);
-    const bool untranslated = *translation == '\0';
+    bool untranslated = *translation == '\0';
     if (po_message_is_fuzzy(message)) {
-        if (t.refuseFuzzy) {
+        if (t.fuzzy == Fuzzy::Refuse) {
             t.pProblems->push_back({line, where() + "marked fuzzy (a translation to check)"});
             return;
         }
-        t.pNotes->push_back({line, where() + "marked fuzzy; its " + (untranslated ? "msgid" : "msgstr") +
-                                       " is taken as it is"});
+        untranslated = untranslated || t.fuzzy == Fuzzy::Source;
+        t.pNotes->push_back({line, where() + "marked fuzzy; its " + (untranslated ? "msgid" : "msgstr") + " is taken"});
+    }
+    if (!untranslated) {
+        const std::vector<Placeholder> mine = FindPlaceholders(translation), theirs = FindPlaceholders(id);
+        if (!SameArguments(mine, theirs)) {
+            t.pProblems->push_back({line, where() + "the msgstr's placeholders (" + ListPlaceholders(mine) +
+                                              ") take other arguments than the msgid's (" + ListPlaceholders(theirs) +
+                                              ")"});
+            return;
+        }
     }
     t.utf8.assign(untranslated ? id : translation);
     const std::string problem = TableTextProblem(t.utf8, &t.text);
@@ -373,10 +429,13 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
         t.pProblems->push_back({line, where() + "the " + (untranslated ? "msgid" : "msgstr") + " " + problem});
         return;
     }
-    if (context != nullptr) {
-        // Not an index: the reason is the index's own.
-        if (!indexed) t.indexed.Add(std::string(context), line, t.text, t.pProblems);
-        else t.indexed.Add(index, line, t.text, t.pProblems);
+    if (indexed) {
+        t.indexed.Add(index, line, t.text, t.pProblems);
+        return;
+    }
+    if (!located) {
+        // Neither an index nor a location: the reason is the index's own.
+        t.indexed.Add(std::string(context), line, t.text, t.pProblems);
         return;
     }
     for (size_t location : t.locations) {
@@ -391,6 +450,14 @@ void TakeMessage(po_message_t message, size_t line, Taking* pTaking) {
 
 }  // namespace
 
+namespace {
+
+OutOfMemoryHandler g_outOfMemory = nullptr;
+
+}  // namespace
+
+void UseOutOfMemoryHandler(OutOfMemoryHandler handler) { g_outOfMemory = handler; }
+
 void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
     g_makeScratch = make;
     g_removeScratch = remove;
@@ -399,10 +466,19 @@ void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
 bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
              Problems* pProblems) {
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
+    const auto sourceAt = [&](size_t i) {
+        return pReference != nullptr && i < pReference->size() ? (*pReference)[i] : strings[i];
+    };
+    Copies copies([&] {
+        std::vector<UnitsView> sources;
+        sources.reserve(count);
+        for (size_t i = 0; i < count; ++i) sources.push_back(sourceAt(i));
+        return sources;
+    }());
     PoFile file(po_file_create());
     {
         MessageIterator iterator(file.Get());
-        AddMessage(iterator.Get(), nullptr, "", HeaderText(tableName), "", tableName, 0);
+        AddHeader(iterator.Get(), tableName);
         for (size_t i = 0; i < count; ++i) {
             std::string text, source, reason;
             if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
@@ -415,8 +491,9 @@ bool WritePo(const Views& strings, const Views* pReference, const std::string& t
                 continue;
             }
             if (!referenced) source = text;
-            AddMessage(iterator.Get(), std::to_string(i).c_str(), source, text == source ? "" : text,
-                       pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i);
+            AddMessage(iterator.Get(), copies.Context(sourceAt(i)), source, text == source ? "" : text,
+                       pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i,
+                       !FindPlaceholders(source).empty());
         }
     }
     if (!pProblems->empty()) return false;
@@ -433,16 +510,16 @@ bool WritePo(const Views& strings, const Views* pReference, const std::string& t
     return pProblems->empty();
 }
 
-bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
+bool ReadPo(const std::string& bytes, Fuzzy fuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
     ScratchFile scratch;
     if (!scratch.Write(bytes)) {
         pProblems->push_back({0, "could not create a temporary file"});
         return false;
     }
-    return ReadPoFile(scratch.Path(), refuseFuzzy, pStrings, pProblems, pNotes);
+    return ReadPoFile(scratch.Path(), fuzzy, pStrings, pProblems, pNotes);
 }
 
-bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
+bool ReadPoFile(const std::string& path, Fuzzy fuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
     PoScan scan(kPieceBytes);
     std::string charsetProblem;
     std::error_code error;
@@ -464,7 +541,7 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
     std::string header;
     size_t headerLines = 0;
     bool utf8Header = false;
-    Taking taking{refuseFuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
+    Taking taking{fuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
     size_t entry = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
         const bool prefixed = k > 0 && !header.empty();
@@ -512,7 +589,7 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
             if (prefixed && taken++ == 0) continue;  // the header again
             const size_t line = entry < lines.size() ? lines[entry] : 0;
             const bool isHeader = entry == 0 && po_message_msgctxt(message) == nullptr && *po_message_msgid(message) == '\0';
-            if (isHeader) utf8Header = IsUtf8Name(Lower(DeclaredCharset(po_message_msgstr(message))));
+            if (isHeader) utf8Header = DeclaresUtf8(po_message_msgstr(message));
             headerOnly = headerOnly && isHeader;
             ++entry;
             TakeMessage(message, line, &taking);
@@ -532,3 +609,11 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
 bool PoBuilt() { return true; }
 
 }  // namespace strtable
+
+// libgettextpo calls its allocation failure routine through its own symbol table, so this one
+// stands in for it; without a handler it ends the process as the library's would.
+extern "C" void libgettextpo_xalloc_die() {
+    if (strtable::g_outOfMemory != nullptr) strtable::g_outOfMemory();
+    std::fputs("strtable: out of memory\n", stderr);
+    std::_Exit(1);
+}

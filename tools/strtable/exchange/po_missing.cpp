@@ -14,17 +14,19 @@ bool WritePo(const Views&, const Views*, const std::string&, std::string*, Probl
     return false;
 }
 
-bool ReadPo(const std::string&, bool, Strings*, Problems* pProblems, Problems*) {
+bool ReadPo(const std::string&, Fuzzy, Strings*, Problems* pProblems, Problems*) {
     pProblems->push_back({0, kMissing});
     return false;
 }
 
-bool ReadPoFile(const std::string&, bool, Strings*, Problems* pProblems, Problems*) {
+bool ReadPoFile(const std::string&, Fuzzy, Strings*, Problems* pProblems, Problems*) {
     pProblems->push_back({0, kMissing});
     return false;
 }
 
 void UseScratchFiles(ScratchMaker, ScratchRemover) {}
+
+void UseOutOfMemoryHandler(OutOfMemoryHandler) {}
 
 bool PoBuilt() { return false; }
 

@@ -17,6 +17,8 @@ void ForgetTemporary(const std::string& path);
 // What such a signal says before the process ends, from now on: a save that completed while
 // the signal waited is not lost, and the user is told so.
 void SayOnSignal(const std::string& line);
+// Removes the temporaries registered above and ends the process at once, with status.
+[[noreturn]] void ExitRemovingTemporaries(int status);
 
 // While one lives, those signals wait; one that came meanwhile acts when the last one ends. A
 // save in progress then ends with the old table or the new one, and no temporary beside it.
@@ -30,31 +32,50 @@ private:
     HeldSignals& operator=(const HeldSignals&) = delete;
 };
 
-// While one lives, no other process's lock of the same table file is granted: edits of one
-// table, each a load and a save, follow one another instead of losing all but the last. A save
-// replaces the file under a new identity, so one that waited checks afterwards that the name
-// still stands for the file it locked, and otherwise locks the new one. A table that is not
-// there, or that cannot be opened, is not locked: its load or save says why.
+// While one lives, no other editor's lock of the same table is granted: edits of one table,
+// each a load and a save, follow one another instead of losing all but the last. The lock is
+// a file of its own beside the table (beside the file a link leads to, where every name of the
+// table meets), ".NAME.lock", which only those who may write the table's directory can open
+// for writing: a user who may only read the table cannot hold it. It is removed when released;
+// one a killed editor left is taken over. A table that is not there is not locked: its load or
+// save says why.
 class TableLock {
 public:
-    explicit TableLock(const std::string& path);
+    // Waits at most EditWaitSeconds() for another editor; after a second of waiting, calls
+    // onLongWait once with that editor's process id (0 when not known).
+    TableLock(const std::string& path, void (*onLongWait)(const std::string& subject, long holder),
+              const std::string& subject);
     ~TableLock();
+    // Whether the wait ended with the lock still another editor's, and whose it was.
+    bool TimedOut() const { return m_bTimedOut; }
+    long Holder() const { return m_holder; }
 
 private:
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
+    bool m_bTimedOut = false;
+    long m_holder = 0;
+    std::string m_lockPath;  // empty unless this lock removes the file when released
 #if defined(_WIN32)
     void* m_handle;
 #else
     int m_fd = -1;
 #endif
 };
+// How long an edit waits for another editor of its table (--wait); 0 fails at once.
+constexpr unsigned kDefaultEditWaitSeconds = 30;
+void SetEditWaitSeconds(unsigned seconds);
+unsigned EditWaitSeconds();
+// Whether standard error is a terminal, where a wait is worth telling about.
+bool ErrorIsTerminal();
 
 // Clears the system's last error, so that the one a failed call leaves can be told apart.
 void ClearLastError();
 // The last error in words when it names a cause a person can act on (no space left, the name
 // too long, ...); empty otherwise.
 std::string LastErrorCause();
+// Whether the last error says that memory ran out.
+bool LastErrorIsOutOfMemory();
 // The last error in the system's own words, whatever it is; empty when there is none.
 std::string LastErrorWords();
 

@@ -3,6 +3,7 @@
 #include "table_format.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +51,13 @@ char g_saying[kMaxPath];
 volatile sig_atomic_t g_sayingLength = 0;
 
 // Files were registered after their directories, so they go first.
-void RemoveTemporaries(int signal) {
+void RemoveRegisteredTemporaries() {
     for (size_t i = kMaxTemporaries; i-- > 0;)
         if (g_temporaries[i].used && ::unlink(g_temporaries[i].path) != 0) ::rmdir(g_temporaries[i].path);
+}
+
+void RemoveTemporaries(int signal) {
+    RemoveRegisteredTemporaries();
     if (g_sayingLength > 0 && ::write(STDERR_FILENO, g_saying, static_cast<size_t>(g_sayingLength)) < 0) {
         // Nothing more can be said.
     }
@@ -73,6 +78,13 @@ sigset_t g_maskBefore;
 bool g_heapPrepared = false;
 
 }  // namespace
+
+void ExitRemovingTemporaries(int status) {
+    const sigset_t set = EndingSignals();
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    RemoveRegisteredTemporaries();
+    std::_Exit(status);
+}
 
 void RemoveTemporariesOnSignals() {
     for (int s : kEndingSignals) {
@@ -122,29 +134,121 @@ HeldSignals::~HeldSignals() {
     ::sigprocmask(SIG_SETMASK, &g_maskBefore, nullptr);
 }
 
-TableLock::TableLock(const std::string& path) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+namespace {
+
+unsigned g_editWaitSeconds = kDefaultEditWaitSeconds;
+
+// The lock file's name for the table at path; empty when the table is not there.
+std::string LockPathOf(const std::string& path) {
+    char* const pReal = ::realpath(path.c_str(), nullptr);
+    if (pReal == nullptr) return std::string();
+    const std::string real = pReal;
+    std::free(pReal);
+    const size_t slash = real.rfind('/');
+    return real.substr(0, slash + 1) + "." + real.substr(slash + 1) + ".lock";
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new lock file may be opened by those who may write the directory, as far as its mode bits
+// can say so: the owner class always, the group and others where the directory lets them
+// write and no sticky bit keeps them from replacing another's file.
+void SetLockMode(int fd, const struct stat& directory) {
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((directory.st_mode & S_ISVTX) == 0) {
+        struct stat lock;
+        if ((directory.st_mode & S_IWGRP) != 0 && (::fstat(fd, &lock) != 0 || lock.st_gid == directory.st_gid ||
+                                                    ::fchown(fd, static_cast<uid_t>(-1), directory.st_gid) == 0))
+            mode |= S_IRGRP | S_IWGRP;
+        if ((directory.st_mode & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
+    }
+    ::fchmod(fd, mode);
+}
+
+// Whether an existing lock file may stand for the table: in a shared sticky directory anyone
+// may create one, so only one of a user who may replace the table counts there.
+bool MayLockWith(const struct stat& lock, const struct stat& directory, const std::string& table) {
+    if (!S_ISREG(lock.st_mode)) return false;
+    const uid_t me = ::geteuid();
+    if (stringloader::format::MayReplaceFile(lock.st_uid, directory.st_uid, directory.st_mode, me) || lock.st_uid == 0)
+        return true;
+    struct stat owner;
+    return ::stat(table.c_str(), &owner) == 0 && lock.st_uid == owner.st_uid;
+}
+
+}  // namespace
+
+void SetEditWaitSeconds(unsigned seconds) { g_editWaitSeconds = seconds; }
+unsigned EditWaitSeconds() { return g_editWaitSeconds; }
+bool ErrorIsTerminal() { return ::isatty(2) == 1; }
+
+TableLock::TableLock(const std::string& path, void (*onLongWait)(const std::string&, long),
+                     const std::string& subject) {
+    const std::string lockPath = LockPathOf(path);
+    struct stat directory;
+    if (lockPath.empty() || ::stat(DirectoryOf(lockPath).c_str(), &directory) != 0) return;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool said = false;
+    for (;;) {
+        // A signal between making the file and registering it would leave it behind.
+        HeldSignals held;
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            SetLockMode(fd, directory);
+        } else if (errno == EEXIST) {
+            fd = ::open(lockPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) continue;  // its holder removed it meanwhile
+        }
+        // Not ours to open (a user who may only read the table, a read-only file system): the
+        // save says why it cannot replace the table.
         if (fd < 0) return;
         struct stat locked, named;
-        int result;
-        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (result == 0 && ::fstat(fd, &locked) == 0 && !S_ISREG(locked.st_mode)) result = -1;
-        if (result != 0) {
+        if (::fstat(fd, &locked) != 0 || !MayLockWith(locked, directory, path)) {
             ::close(fd);
             return;
         }
-        if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
-            m_fd = fd;
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &whole) == 0) {
+            // Its holder removes it before letting go: one that waited locks the name's file anew.
+            if (::lstat(lockPath.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+                named.st_ino == locked.st_ino) {
+                m_fd = fd;
+                m_lockPath = lockPath;
+                RegisterTemporary(lockPath);
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        struct flock holder = whole;
+        if (::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) m_holder = holder.l_pid;
+        ::close(fd);
+        if (error != EAGAIN && error != EACCES) return;
+        const std::chrono::steady_clock::duration waited = std::chrono::steady_clock::now() - start;
+        if (waited >= std::chrono::seconds(g_editWaitSeconds)) {
+            m_bTimedOut = true;
             return;
         }
-        ::close(fd);  // replaced while this waited: lock what the name stands for now
+        if (!said && waited >= std::chrono::seconds(1) && onLongWait != nullptr) {
+            said = true;
+            onLongWait(subject, m_holder);
+        }
+        ::usleep(20000);
     }
 }
 
 TableLock::~TableLock() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd < 0) return;
+    HeldSignals held;
+    ::unlink(m_lockPath.c_str());
+    ForgetTemporary(m_lockPath);
+    ::close(m_fd);
 }
 
 void ClearLastError() { errno = 0; }
@@ -165,6 +269,8 @@ std::string LastErrorCause() {
         default: return std::string();
     }
 }
+
+bool LastErrorIsOutOfMemory() { return errno == ENOMEM; }
 
 std::string LastErrorWords() {
     if (errno == 0) return std::string();

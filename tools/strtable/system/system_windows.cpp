@@ -61,6 +61,11 @@ std::wstring Wide(const std::string& utf8) {
 
 }  // namespace
 
+void ExitRemovingTemporaries(int status) {
+    RemoveTemporaries();
+    ExitProcess(static_cast<UINT>(status));
+}
+
 void RemoveTemporariesOnSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 int HandleConsoleEvent(unsigned long event) { return OnConsoleEvent(event); }
@@ -95,9 +100,25 @@ HeldSignals::~HeldSignals() {
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
+namespace {
+
+unsigned g_editWaitSeconds = kDefaultEditWaitSeconds;
+
+// Where the holder's process id stands in the lock file, outside the locked byte, which the
+// system keeps from being read.
+constexpr DWORD kHolderOffset = 16;
+
+}  // namespace
+
+void SetEditWaitSeconds(unsigned seconds) { g_editWaitSeconds = seconds; }
+unsigned EditWaitSeconds() { return g_editWaitSeconds; }
+bool ErrorIsTerminal() { return _isatty(2) != 0; }
+
 // A table that another handle holds open cannot be replaced here, so the lock is on a file of
-// its own beside the table, which stays.
-TableLock::TableLock(const std::string& path) : m_handle(INVALID_HANDLE_VALUE) {
+// its own beside the table, which stays; opening it for writing takes the right to write there.
+TableLock::TableLock(const std::string& path, void (*onLongWait)(const std::string&, long),
+                     const std::string& subject)
+    : m_handle(INVALID_HANDLE_VALUE) {
     const size_t slash = path.find_last_of("\\/");
     const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
                                                             : path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
@@ -107,11 +128,36 @@ TableLock::TableLock(const std::string& path) : m_handle(INVALID_HANDLE_VALUE) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED whole = {};
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        CloseHandle(handle);
-        return;
+    const ULONGLONG start = GetTickCount64();
+    bool said = false;
+    for (;;) {
+        OVERLAPPED whole = {};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) break;
+        if (GetLastError() != ERROR_LOCK_VIOLATION) {
+            CloseHandle(handle);
+            return;
+        }
+        DWORD pid = 0, got = 0;
+        OVERLAPPED at = {};
+        at.Offset = kHolderOffset;
+        if (ReadFile(handle, &pid, sizeof pid, &got, &at) && got == sizeof pid) m_holder = static_cast<long>(pid);
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= 1000ull * g_editWaitSeconds) {
+            m_bTimedOut = true;
+            CloseHandle(handle);
+            return;
+        }
+        if (!said && waited >= 1000 && onLongWait != nullptr) {
+            said = true;
+            onLongWait(subject, m_holder);
+        }
+        Sleep(20);
     }
+    const DWORD pid = GetCurrentProcessId();
+    DWORD written = 0;
+    OVERLAPPED at = {};
+    at.Offset = kHolderOffset;
+    WriteFile(handle, &pid, sizeof pid, &written, &at);
     m_handle = handle;
 }
 
@@ -133,6 +179,11 @@ std::string LastErrorCause() {
         case ERROR_LOCK_VIOLATION: return "another program has the file open";
         default: return std::string();
     }
+}
+
+bool LastErrorIsOutOfMemory() {
+    const DWORD error = GetLastError();
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
 }
 
 std::string LastErrorWords() {

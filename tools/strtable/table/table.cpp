@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "report/report.h"
 #include "system/system.h"
 #include "table/diagnosis.h"
 #include "table/file_bytes.h"
@@ -77,8 +78,31 @@ const CFixedString* Table::Made(UnitsView text) {
     return pElement;
 }
 
+namespace {
+
+std::string EditorReason(long holder) {
+    return holder > 0 ? "another strtable (pid " + std::to_string(holder) + ") is editing it"
+                      : "another strtable is editing it";
+}
+
+void SayWaiting(const std::string& name, long holder) {
+    if (ErrorIsTerminal()) ReportError("waiting for " + name, EditorReason(holder));
+}
+
+}  // namespace
+
+bool Table::Lock(std::unique_ptr<TableLock>* pLock, std::string* pReason) const {
+    pLock->reset(new TableLock(m_path, SayWaiting, m_name));
+    if (!(*pLock)->TimedOut()) return true;
+    *pReason = EditorReason((*pLock)->Holder());
+    if (EditWaitSeconds() > 0) *pReason += " (waited " + std::to_string(EditWaitSeconds()) + " s; see --wait)";
+    pLock->reset();
+    return false;
+}
+
 bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason) {
     m_name = name;
+    NoteSubject(name);
     Units units;
     if (name != "-") {
         if (!NameToUnits(name, &units, pReason)) return false;
@@ -86,7 +110,7 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         if (!pReason->empty()) return false;
         m_path = NativePath(units);
         m_form = FormOfName(name);
-        if (lock && !NeedsSpool(m_path)) m_pLock.reset(new TableLock(m_path));
+        if (lock && !NeedsSpool(m_path) && !Lock(&m_pLock, pReason)) return false;
     }
     if (name == "-" || (load && (anyForm || NeedsSpool(m_path)))) {
         // Standard input or output, or a pipe: a temporary file stands for it.
@@ -107,16 +131,15 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
     m_pLoader = CStringLoader::CreateStringLoader(units.c_str());
     m_pMade = new (std::nothrow) CStringList();
     if (m_pLoader == nullptr || m_pLoader->GetStringList() == nullptr || m_pMade == nullptr ||
-        m_pMade->m_pChain == nullptr) {
-        *pReason = "out of memory";
-        return false;
-    }
+        m_pMade->m_pChain == nullptr)
+        throw std::bad_alloc();
     if (!load) return true;
     std::error_code error;
     const uintmax_t fileSize = fs::file_size(fs::u8path(m_path), error);
     // The list takes about four times the file: each string's units, its object and its link.
     if (!error) PrepareHeap(static_cast<uint64_t>(fileSize) * 5);
     uint32_t loaded = 0;
+    ClearLastError();
     if (m_pSpool) {
         NoDefaultDirectory none;
         loaded = m_pLoader->Load(kParam);
@@ -126,6 +149,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
     if (loaded != 0) {
         const CStringList::Chain* pChain = m_pLoader->GetStringList()->m_pChain;
         try {
+            // Room for the few strings an edit adds, so that it needs no second array.
+            m_strings.reserve(pChain->size() + pChain->size() / 64 + 16);
             m_strings.assign(pChain->begin(), pChain->end());
         } catch (const std::bad_alloc&) {
             *pReason = "out of memory";
@@ -134,6 +159,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         ReturnFreeHeap();
         return true;
     }
+    // Every command reports it alike, whatever it makes of a table it cannot read.
+    if (LastErrorIsOutOfMemory()) throw std::bad_alloc();
     *pReason = MissingSystemSupportReason();
     if (!pReason->empty()) return false;
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
@@ -235,7 +262,7 @@ bool Table::Save(std::string* pReason) {
     }
     // A save that follows no load of its own (import, convert) still waits for an edit.
     std::unique_ptr<TableLock> pLock;
-    if (!m_pSpool && !m_pLock) pLock.reset(new TableLock(m_path));
+    if (!m_pSpool && !m_pLock && !Lock(&pLock, pReason)) return false;
     uint32_t saved = 0;
     {
         // No signal ends the process between the library's temporary file and its rename.

@@ -71,6 +71,8 @@ private:
     bool Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason);
     // A string of the edits' own; null when out of memory.
     const CFixedString* Made(UnitsView text);
+    // The table's edit lock in *pLock; false, with the reason, when another editor kept it.
+    bool Lock(std::unique_ptr<TableLock>* pLock, std::string* pReason) const;
 
     CStringLoader* m_pLoader = nullptr;  // read only: the strings loaded
     CStringList* m_pMade = nullptr;      // the strings edits made, owned here
