@@ -47,18 +47,18 @@ typedef struct sl_table sl_table; /* one table file; opaque */
 
 enum sl_result {                  /* 0 is success; every other value says why nothing was done */
     SL_OK = 0,
-    SL_NOT_FOUND,        /* no such file or directory */
-    SL_ACCESS_DENIED,    /* not permitted, a read-only file or a directory */
-    SL_IN_USE,           /* another program holds the file */
-    SL_NO_SPACE,         /* the device or the quota is full */
-    SL_INVALID_NAME,     /* a name no file can have: empty, ill-formed, too long */
-    SL_NOT_A_TABLE,      /* the file was read but holds no table (no byte order mark, empty) */
-    SL_TOO_LARGE,        /* a file of 4 GiB or more, or a text too large for one */
-    SL_INVALID_STRING,   /* a list that would not read back as given */
-    SL_NO_MEMORY,        /* out of memory */
-    SL_INVALID_ARGUMENT, /* a null pointer, or a table of no strings to save */
-    SL_IO_ERROR          /* the device failed, or any other cause */
-};
+    SL_NOT_FOUND = 1,         /* no such file or directory */
+    SL_ACCESS_DENIED = 2,     /* not permitted, a read-only file or a directory */
+    SL_IN_USE = 3,            /* another program holds the file */
+    SL_NO_SPACE = 4,          /* the device or the quota is full */
+    SL_INVALID_NAME = 5,      /* a name no file can have: empty, ill-formed, too long */
+    SL_NOT_A_TABLE = 6,       /* the file was read but holds no table (no byte order mark, empty) */
+    SL_TOO_LARGE = 7,         /* a file of 4 GiB or more, or a text too large for one */
+    SL_INVALID_STRING = 8,    /* a list that would not read back as given */
+    SL_NO_MEMORY = 9,         /* out of memory */
+    SL_INVALID_ARGUMENT = 10, /* a null pointer, or a table of no strings to save */
+    SL_IO_ERROR = 11          /* the device failed, or any other cause */
+};                            /* the values are fixed: new results only ever get new numbers */
 
 /* Loads the table file name; *table is NULL on failure. */
 SL_API int SL_CALL sl_open(const sl_unit* name, sl_table** table);
@@ -115,6 +115,9 @@ SL_API int SL_CALL sl_save_text(const sl_unit* name, const sl_unit* text, uint32
 
 /* Static English text for a result, never NULL (unknown values have a text too). */
 SL_API const char* SL_CALL sl_result_text(int result);
+/* The result's name as this header spells it ("SL_NOT_FOUND"), static; NULL for a value that is
+ * no result. */
+SL_API const char* SL_CALL sl_result_name(int result);
 /* The directory names are taken relative to; NULL clears it. */
 SL_API int SL_CALL sl_set_default_directory(const sl_unit* directory);
 

@@ -8,12 +8,15 @@ add_stage windows64 "64-bit Windows DLL, tool and SDK archive; tests under 64-bi
 STRINGLOADER_MSVC_PACKAGES="clang-tools-14 lld-14 llvm-14"
 STRINGLOADER_WINDOWS_PACKAGES="g++-mingw-w64-i686-win32 wine wine32:i386 googletest gdb $STRINGLOADER_MSVC_PACKAGES"
 STRINGLOADER_WINDOWS64_PACKAGES="g++-mingw-w64-x86-64-win32 wine wine64 googletest gdb $STRINGLOADER_MSVC_PACKAGES"
+stage_packages windows $STRINGLOADER_WINDOWS_PACKAGES
+stage_packages windows64 $STRINGLOADER_WINDOWS64_PACKAGES
 
-# Wine's 32-bit half comes from the i386 architecture, which apt must know first.
-need_i386_architecture() {
+# Wine's 32-bit half comes from the i386 architecture, which apt must know before scripts/install
+# installs the stage's packages.
+prepare_install_windows() {
     dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 && return 0
-    [ "$(id -u)" -eq 0 ] || { cannot_run "wine32 needs the i386 architecture (not root: sudo dpkg --add-architecture i386)"; return 1; }
-    dpkg --add-architecture i386 || { cannot_run "dpkg --add-architecture i386 failed"; return 1; }
+    [ "$(id -u)" -eq 0 ] || { echo "wine32 needs the i386 architecture: sudo dpkg --add-architecture i386" >&2; return 1; }
+    dpkg --add-architecture i386 || return
     unset STRINGLOADER_APT_UPDATED  # the package lists must be fetched again
 }
 
@@ -31,17 +34,13 @@ windows_preset() {
 }
 
 stage_windows() {
-    # shellcheck disable=SC2086
-    [ -z "$(missing_packages $STRINGLOADER_WINDOWS_PACKAGES)" ] || need_i386_architecture || return
-    # shellcheck disable=SC2086
-    need_packages $STRINGLOADER_WINDOWS_PACKAGES || return
+    need_packages windows || return
     need_commands i686-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 llvm-rc-14 llvm-mt-14 llvm-lib-14 gdb || return
     windows_preset windows
 }
 
 stage_windows64() {
-    # shellcheck disable=SC2086
-    need_packages $STRINGLOADER_WINDOWS64_PACKAGES || return
+    need_packages windows64 || return
     need_commands x86_64-w64-mingw32-g++-win32 wine wineboot clang-cl-14 lld-link-14 llvm-dlltool-14 llvm-rc-14 llvm-mt-14 llvm-lib-14 gdb || return
     windows_preset windows64
 }

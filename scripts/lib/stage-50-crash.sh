@@ -4,11 +4,11 @@
 # where bad states must be found. Needs root, /dev/fuse and loop devices; the build is the crash
 # preset's, from clean.
 add_stage crash "power cuts during saves, strtable's edits and exports on ext4, xfs and btrfs, replayed from logged block writes"
+stage_packages crash $STRINGLOADER_CRASH_PACKAGES
 
 stage_crash() {
     [ "$(id -u)" -eq 0 ] || { cannot_run "needs root for loop devices, mounts and FUSE"; return; }
-    # shellcheck disable=SC2086
-    need_packages $STRINGLOADER_CRASH_PACKAGES || return
+    need_packages crash || return
     need_commands losetup mount umount mountpoint findmnt fusermount3 mkfs.ext4 e2fsck mkfs.xfs xfs_repair \
         mkfs.btrfs btrfs || return
     [ -c /dev/fuse ] || modprobe fuse >/dev/null 2>&1 || true

@@ -6,17 +6,27 @@
 
 STRINGLOADER_STAGES=()
 declare -A STRINGLOADER_STAGE_ABOUT=()
+declare -A STRINGLOADER_STAGE_PACKAGES=()
 STRINGLOADER_SUMMARY=()
 STRINGLOADER_FAILED=0
 
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 8 ] && jobs=8
+. "$(dirname "${BASH_SOURCE[0]}")/jobs.sh"
+jobs=$(build_jobs)
 
 . "$(dirname "${BASH_SOURCE[0]}")/ci.sh"
 
 add_stage() {
     STRINGLOADER_STAGES+=("$1")
     STRINGLOADER_STAGE_ABOUT[$1]=$2
+    STRINGLOADER_STAGE_PACKAGES[$1]=
+}
+
+# The Debian packages a stage needs beyond the base ones, which scripts/install installs.
+# Usage: stage_packages STAGE PACKAGE...
+stage_packages() {
+    local stage=$1
+    shift
+    STRINGLOADER_STAGE_PACKAGES[$stage]=$*
 }
 
 cannot_run() {
@@ -24,11 +34,15 @@ cannot_run() {
     return 1
 }
 
-# cannot_run unless every package is installed (or can be, here and now).
+# cannot_run unless the stage's packages are installed: scripts/install installs them before
+# any stage runs, so a stage itself never installs.
 need_packages() {
-    ensure_packages "$@" && return 0
-    # shellcheck disable=SC2046
-    cannot_run "cannot install $(echo $(missing_packages "$@"))$([ "$(id -u)" -ne 0 ] && echo " (not root)")"
+    local missing
+    # shellcheck disable=SC2086
+    missing=$(missing_packages ${STRINGLOADER_STAGE_PACKAGES[$1]})
+    [ -z "$missing" ] && return 0
+    # shellcheck disable=SC2086
+    cannot_run "missing $(echo $missing) (scripts/install $1 installs them)"
 }
 
 # cannot_run unless every command is on PATH.

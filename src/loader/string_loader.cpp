@@ -1,11 +1,38 @@
+// CStringLoader's own members: making and destroying loaders, the list and GetAt. The transfer
+// steps live beside this file by role: the file's bytes in file_transfer.cpp (over the platform),
+// the text and the encoded form in codec.cpp, the default directory in default_directory.cpp.
+#include <atomic>
 #include <new>
 #include <string>
 
 #include "StringLoader.h"
+#include "encoded_string_loader.h"
 #include "loader/loader_list.h"
 #include "memory/allocation.h"
+#include "table_format.h"
+#include "text_string_loader.h"
 
 using namespace stringloader;
+
+CStringLoader* CStringLoader::CreateStringLoader(const SLWCHAR* pFileName) {
+    if (pFileName == nullptr) return nullptr;
+    const SLWCHAR* const pEnd = pFileName + std::char_traits<SLWCHAR>::length(pFileName);
+    CStringLoader* pLoader = format::HasTextExtension(pFileName, pEnd)
+                                 ? static_cast<CStringLoader*>(memory::New<CTextStringLoader>(pFileName))
+                                 : memory::New<CEncodedStringLoader>(pFileName);
+    if (pLoader == nullptr) return nullptr;
+    // Out of memory for its name or its list: a loader that could never load is not handed out.
+    const bool bWhole = pLoader->m_pFileName != nullptr && pLoader->m_pFileName->m_pString != nullptr &&
+                        pLoader->m_pStringList != nullptr && pLoader->m_pStringList->m_pChain != nullptr;
+    if (!bWhole) delete pLoader;
+    return bWhole ? pLoader : nullptr;
+}
+
+void CStringLoader::DestroyStringLoader(CStringLoader** ppLoader) {
+    if (ppLoader == nullptr) return;
+    delete *ppLoader;
+    *ppLoader = nullptr;
+}
 
 CStringLoader::CStringLoader(const SLWCHAR* pFileName)
     : m_pStringList(nullptr), m_pFileName(memory::New<CFixedString>(pFileName)) {
@@ -23,6 +50,19 @@ const CStringList* CStringLoader::GetStringList() const {
 
 uint32_t CStringLoader::GetStringCount() const {
     return m_pStringList == nullptr ? 0 : m_pStringList->m_nCount;
+}
+
+// What a walk from the first element would reach, in one step whatever the order of the reads:
+// the loader's list keeps an index of its strings (loader/loader_list.h says what, for how long,
+// and why reads may run at once).
+const SLWCHAR* CStringLoader::GetAt(uint32_t index) const {
+    const CLoaderList* const pList = CLoaderList::Of(m_pStringList);
+    if (pList == nullptr) return nullptr;
+    if (__builtin_expect(index < pList->m_nIndexed.load(std::memory_order_acquire), 1)) {
+        return pList->m_ppIndexed.load(std::memory_order_relaxed)[index];
+    }
+    // A member like GetAt: on 32-bit x86 (thiscall) the call passes GetAt's own argument on.
+    return pList->StringAt(index);
 }
 
 namespace stringloader {

@@ -1,5 +1,5 @@
 // The machinery every table of calls shares: an entry holds a call's name, the function that
-// serves it now and the platform's own, and a table can swap one entry by name and put back one
+// answers it now and the platform's own, and a table can swap one entry by name and put back one
 // or all of them. A table is a struct of entries with a static ForEach(table, visit) that
 // visits each of them in order.
 #ifndef STRINGLOADER_CALL_TABLE_H

@@ -128,7 +128,7 @@ bool Replace(const char* pName, Fn* pFunction) {
 bool Restore(const char* pName);
 void RestoreAll();
 
-// For tests: forgets the security calls found in advapi32, so the next use looks again.
+// For tests: clears the cache of the security calls found in advapi32, so the next use looks again.
 void ForgetSecurityCalls();
 
 }  // namespace api

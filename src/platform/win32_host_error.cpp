@@ -2,13 +2,56 @@
 #include <windows.h>
 
 #include "host_error.h"
-#include "stringloader_c.h"
+#include "results.h"
 
 namespace stringloader {
 namespace platform {
 
 namespace {
+
 constexpr unsigned long kErrorDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, not in every SDK
+
+// X(last error, result): what each error a failed step leaves stands for; any other is
+// SL_IO_ERROR.
+#define STRINGLOADER_WIN32_RESULTS(X)               \
+    X(ERROR_FILE_NOT_FOUND, SL_NOT_FOUND)           \
+    X(ERROR_PATH_NOT_FOUND, SL_NOT_FOUND)           \
+    X(ERROR_INVALID_DRIVE, SL_NOT_FOUND)            \
+    X(ERROR_BAD_NETPATH, SL_NOT_FOUND)              \
+    X(ERROR_BAD_NET_NAME, SL_NOT_FOUND)             \
+    X(ERROR_DEV_NOT_EXIST, SL_NOT_FOUND)            \
+    X(ERROR_ACCESS_DENIED, SL_ACCESS_DENIED)        \
+    X(ERROR_WRITE_PROTECT, SL_ACCESS_DENIED)        \
+    X(ERROR_CANNOT_MAKE, SL_ACCESS_DENIED)          \
+    X(ERROR_SHARING_VIOLATION, SL_IN_USE)           \
+    X(ERROR_LOCK_VIOLATION, SL_IN_USE)              \
+    X(ERROR_USER_MAPPED_FILE, SL_IN_USE)            \
+    X(ERROR_BUSY, SL_IN_USE)                        \
+    X(ERROR_DISK_FULL, SL_NO_SPACE)                 \
+    X(ERROR_HANDLE_DISK_FULL, SL_NO_SPACE)          \
+    X(kErrorDiskQuotaExceeded, SL_NO_SPACE)         \
+    X(ERROR_INVALID_NAME, SL_INVALID_NAME)          \
+    X(ERROR_BAD_PATHNAME, SL_INVALID_NAME)          \
+    X(ERROR_FILENAME_EXCED_RANGE, SL_INVALID_NAME)  \
+    X(ERROR_DIRECTORY, SL_INVALID_NAME)             \
+    X(ERROR_INSUFFICIENT_BUFFER, SL_INVALID_NAME)   \
+    X(ERROR_NO_UNICODE_TRANSLATION, SL_INVALID_NAME) \
+    X(ERROR_CANT_RESOLVE_FILENAME, SL_INVALID_NAME) \
+    X(ERROR_FILE_TOO_LARGE, SL_TOO_LARGE)           \
+    X(ERROR_NOT_ENOUGH_MEMORY, SL_NO_MEMORY)        \
+    X(ERROR_OUTOFMEMORY, SL_NO_MEMORY)
+
+struct SResultOf {
+    unsigned long nError;
+    int nResult;
+};
+
+constexpr SResultOf kResults[] = {
+#define X(error, result) {error, result},
+    STRINGLOADER_WIN32_RESULTS(X)
+#undef X
+};
+
 }  // namespace
 
 unsigned long HostError() { return ::GetLastError(); }
@@ -16,36 +59,11 @@ unsigned long HostError() { return ::GetLastError(); }
 void ClearHostError() { ::SetLastError(ERROR_SUCCESS); }
 
 int ResultFromHostError(unsigned long error) {
-    switch (error) {
-    case ERROR_SUCCESS: return SL_OK;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_DEV_NOT_EXIST: return SL_NOT_FOUND;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_CANNOT_MAKE: return SL_ACCESS_DENIED;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-    case ERROR_BUSY: return SL_IN_USE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case kErrorDiskQuotaExceeded: return SL_NO_SPACE;
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-    case ERROR_INSUFFICIENT_BUFFER:
-    case ERROR_NO_UNICODE_TRANSLATION:
-    case ERROR_CANT_RESOLVE_FILENAME: return SL_INVALID_NAME;
-    case ERROR_FILE_TOO_LARGE: return SL_TOO_LARGE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return SL_NO_MEMORY;
-    default: return SL_IO_ERROR;
+    if (error == ERROR_SUCCESS) return SL_OK;
+    for (const SResultOf& entry : kResults) {
+        if (entry.nError == error) return entry.nResult;
     }
+    return SL_IO_ERROR;
 }
 
 }  // namespace platform

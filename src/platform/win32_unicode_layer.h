@@ -1,9 +1,9 @@
 // The wide calls that the Windows 9x family lacks: the three every transfer makes, and the four
 // with which the 9x family's replace moves, deletes and marks files by a wide name. Each is
-// resolved on its first call and the function found serves every later call. The NT family uses kernel32's own; the 9x family
-// takes them from the Microsoft Layer for Unicode (unicows.dll), loaded once by full path from
-// the application's directory or else the system directory (never the current directory, where
-// anyone may have planted a DLL of that name).
+// looked up on its first call and cached for every later call. The NT family uses kernel32's
+// own; the 9x family takes them from the Microsoft Layer for Unicode (unicows.dll), loaded once
+// by full path from the application's directory or else the system directory (never the current
+// directory, where anyone may have planted a DLL of that name).
 #ifndef STRINGLOADER_WIN32_UNICODE_LAYER_H
 #define STRINGLOADER_WIN32_UNICODE_LAYER_H
 
@@ -46,7 +46,7 @@ enum class EFamily { kAsReported, kWindows9x, kNT };
 void ForceFamily(EFamily family);
 // Where the layer is looked for: null means the real directory, "" means nowhere.
 void SetLayerDirectories(const char* pApplicationDirectory, const char* pSystemDirectory);
-// Forgets every resolution and unloads the layer.
+// Clears the cache of looked-up calls and unloads the layer.
 void Reset();
 // The layer module loaded, or null.
 HMODULE LoadedLayer();

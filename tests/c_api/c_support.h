@@ -56,10 +56,8 @@ inline int Replace(sl_table* pTable, const std::vector<SlString>& strings) {
 
 // The result's name, so that a failure reads "SL_NOT_FOUND" rather than 1.
 inline std::string ResultName(int result) {
-    static const char* const kNames[] = {"SL_OK", "SL_NOT_FOUND", "SL_ACCESS_DENIED", "SL_IN_USE", "SL_NO_SPACE",
-                                         "SL_INVALID_NAME", "SL_NOT_A_TABLE", "SL_TOO_LARGE", "SL_INVALID_STRING",
-                                         "SL_NO_MEMORY", "SL_INVALID_ARGUMENT", "SL_IO_ERROR"};
-    return result >= 0 && result <= SL_IO_ERROR ? kNames[result] : "result " + std::to_string(result);
+    const char* pName = sl_result_name(result);
+    return pName != nullptr ? pName : "result " + std::to_string(result);
 }
 
 // Clears the default directory around a test.

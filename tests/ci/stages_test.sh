@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/test with the Windows toolchains and FUSE out of reach, whatever this machine has:
 # under CI the Windows and the crash stages fail the run in one line, elsewhere they are skipped
-# and the summary says why; an unknown stage is a usage error; a package install waits for a held
-# package lock.
+# and the summary says why; an unknown stage is a usage error; a stage names the packages it lacks
+# instead of installing them; a package install waits for a held package lock; STRINGLOADER_JOBS
+# sets the job count.
 # Usage: stages_test.sh SOURCE_DIR WORK_DIR
 set -u
 source_dir=$1
@@ -77,6 +78,29 @@ PATH="$work/apt:$PATH" STRINGLOADER_APT_RETRY_SECONDS=0 \
     bash -c ". '$source_dir/scripts/lib/packages.sh'; apt_get update" >"$work/lock.out" 2>&1 || status=$?
 expect "held package lock" 0 "^updated$" "$work/lock.out" "$status"
 expect "held package lock, tries" 0 "^3$" "$work/apt/tries" "$status"
+
+# A stage whose packages are missing does not install them: it names them and scripts/install.
+mkdir -p "$work/none"
+printf '#!/bin/sh\nexit 1\n' >"$work/none/dpkg-query"
+chmod +x "$work/none/dpkg-query"
+status=0
+PATH="$work/none:$PATH" bash -c ". '$source_dir/scripts/lib/packages.sh'; . '$source_dir/scripts/lib/stages.sh'
+    stage_packages probe pkg-one pkg-two; need_packages probe || echo \"\$stage_reason\"" >"$work/need.out" 2>&1 \
+    || status=$?
+expect "missing packages" 0 "^missing pkg-one pkg-two \(scripts/install probe installs them\)$" "$work/need.out" "$status"
+
+# Every build's job count: STRINGLOADER_JOBS, the cores without it, and nothing else.
+for jobs in 3 abc 0; do
+    status=0
+    STRINGLOADER_JOBS=$jobs bash -c ". '$source_dir/scripts/lib/jobs.sh'; build_jobs" >"$work/jobs.out" 2>&1 || status=$?
+    case $jobs in
+        3) expect "jobs $jobs" 0 "^3$" "$work/jobs.out" "$status" ;;
+        *) expect "jobs $jobs" 2 "^STRINGLOADER_JOBS must be a positive whole number" "$work/jobs.out" "$status" ;;
+    esac
+done
+status=0
+env -u STRINGLOADER_JOBS bash -c ". '$source_dir/scripts/lib/jobs.sh'; build_jobs" >"$work/jobs.out" 2>&1 || status=$?
+expect "jobs by default" 0 "^$(nproc)$" "$work/jobs.out" "$status"
 
 # The default stage's view of a new machine: no Windows tool found, the same working directory.
 if [ "$(id -u)" -eq 0 ]; then

@@ -26,8 +26,10 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
 
 TEST(ToolLayers, NoIncludeRunsUpward) {
     const fs::path root = STRTABLE_SOURCE_DIR;
-    // From outside the tool, only the public header and the format's facts.
+    // From outside the tool, only the public header, the format's facts and the library's replace
+    // of a whole file, which -o writes through.
     const fs::path outside[] = {root / "../../include", root / "../../src/format"};
+    const fs::path libraryReplace = root / "../../src/loader/transfer_steps.h";
     const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
     size_t files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
@@ -46,7 +48,8 @@ TEST(ToolLayers, NoIncludeRunsUpward) {
             const std::string name = match[1];
             const size_t slash = name.find('/');
             if (slash == std::string::npos) {
-                EXPECT_TRUE(fs::exists(outside[0] / name) || fs::exists(outside[1] / name))
+                EXPECT_TRUE(fs::exists(outside[0] / name) || fs::exists(outside[1] / name) ||
+                            name == libraryReplace.filename())
                     << name << ": named without its folder, or from elsewhere in the library";
                 continue;
             }

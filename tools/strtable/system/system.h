@@ -108,6 +108,13 @@ std::string SystemPath(std::string path);
 // empty when it is none such.
 std::string RefusedInSharedDirectory(const std::string& path);
 
+// Writes bytes in place to the existing file at path when it is not a regular file (a device, a
+// pipe), which has nothing to replace; *pWritten then says so. A regular file, a directory,
+// nothing at all or anything that does not open for writing is left to the replace, which says
+// why it fails. In a sticky directory anyone may write no link is followed here. False with the
+// system's last error set when the write itself fails.
+bool WriteInPlaceUnlessRegular(const std::string& path, const std::string& bytes, bool* pWritten);
+
 // A new directory only this user may enter, under a fresh name in base, made in one step so
 // that no one can take the name first; registered as a temporary. False with the system's
 // last error set.

@@ -318,17 +318,55 @@ bool MayWrite(const std::string& path) { return ::access(path.c_str(), W_OK) == 
 
 namespace {
 
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Whether the rule of a shared directory lets a save by this process use the entry at path
 // (followed when a link, replaced when a regular file); true when it cannot be told.
 bool AllowedInItsDirectory(const std::string& path, const struct stat& entry,
                            bool (*rule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
-    const size_t slash = path.rfind('/');
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     struct stat directory;
-    return ::stat(parent.c_str(), &directory) != 0 || rule(entry.st_uid, directory.st_uid, directory.st_mode, ::geteuid());
+    return ::stat(ParentOf(path).c_str(), &directory) != 0 ||
+           rule(entry.st_uid, directory.st_uid, directory.st_mode, ::geteuid());
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
+
+bool WriteInPlaceUnlessRegular(const std::string& path, const std::string& bytes, bool* pWritten) {
+    *pWritten = false;
+    struct stat directory;
+    const bool bShared = ::stat(ParentOf(path).c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) != 0 &&
+                         (directory.st_mode & S_IWOTH) != 0;
+    // Never created, never truncated: a regular file opened here is closed untouched.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (bShared ? O_NOFOLLOW : 0));
+    if (fd < 0) return true;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    *pWritten = true;
+    bool bDone = WriteAll(fd, bytes);
+    const int error = errno;
+    if (::close(fd) != 0 && bDone && errno != EINTR) return false;
+    errno = error;
+    return bDone;
+}
 
 std::string RefusedInSharedDirectory(const std::string& path) {
     struct stat entry;

@@ -292,4 +292,11 @@ std::string SystemPath(std::string path) { return path; }
 // A save replaces a link on Windows rather than following it.
 std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
+// A device name (NUL, CON) has no temporary sibling either, but Windows has never written one in
+// place here: the replace says why it fails.
+bool WriteInPlaceUnlessRegular(const std::string&, const std::string&, bool* pWritten) {
+    *pWritten = false;
+    return true;
+}
+
 }  // namespace strtable

@@ -183,4 +183,13 @@ std::string WriteFailureReason(const std::string& path) {
     return kCouldNotBeWritten;
 }
 
+std::string SaveFailureReason(const std::string& path) {
+    std::string reason = MissingSystemSupportReason();
+    if (reason.empty()) reason = LastErrorCause();
+    const std::string words = LastErrorWords();  // before the guess's own calls change it
+    if (reason.empty()) reason = WriteFailureReason(path);
+    if (reason == kCouldNotBeWritten && !words.empty()) reason += ": " + words;
+    return reason;
+}
+
 }  // namespace strtable

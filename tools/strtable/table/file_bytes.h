@@ -39,6 +39,9 @@ bool CopyStream(std::FILE* from, std::FILE* to, std::string* pReadReason, std::s
 // guess fits, this.
 constexpr const char* kCouldNotBeWritten = "could not be written";
 std::string WriteFailureReason(const std::string& path);
+// Why a save through the library (of a table, or of -o's bytes) failed: the last error's cause
+// where it names one a person can act on, else the guess above with the system's own words.
+std::string SaveFailureReason(const std::string& path);
 
 }  // namespace strtable
 

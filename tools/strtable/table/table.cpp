@@ -282,11 +282,7 @@ bool Table::Save(std::string* pReason) {
         if (saved == kParam && !m_pSpool)
             SayOnSignal("strtable: " + m_name + ": the table was saved before the interrupt\n");
         if (saved != kParam) {
-            *pReason = MissingSystemSupportReason();
-            if (pReason->empty()) *pReason = LastErrorCause();
-            const std::string words = LastErrorWords();
-            if (pReason->empty()) *pReason = WriteFailureReason(m_path);
-            if (*pReason == kCouldNotBeWritten && !words.empty()) *pReason += ": " + words;
+            *pReason = SaveFailureReason(m_path);
             return false;
         }
     }
