@@ -67,6 +67,15 @@ std::string FirstNotUtf8(const std::string& file, const Views& strings, const Vi
     return std::string();
 }
 
+void ReportNothingWritten(const std::string& holder, const std::string& file, const Views& strings,
+                          const Views* pReference, const std::string& referenceFile, const std::string& outputName) {
+    const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
+    ReportError(outputName, "nothing written: " + (string.empty() ? holder.substr(0, holder.find(' ')) +
+                                                                         " cannot hold the table"
+                                                                   : holder + " only UTF-8, and " + string +
+                                                                         " holds a lone surrogate"));
+}
+
 // A spreadsheet opening the file as it is changes these strings: each is named once.
 void WarnOfSpreadsheets(const std::string& outputName, const Views& strings) {
     size_t count = 0;
@@ -126,11 +135,22 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
         problems.push_back({0, "out of memory"});
     }
     ReportProblems(file, problems);
-    const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
-    ReportError(outputName, "nothing written: " +
-                                (string.empty() ? format + " cannot hold the table"
-                                                : format + " holds only UTF-8, and " + string +
-                                                      " holds a lone surrogate"));
+    ReportNothingWritten(format + " holds", file, strings, pReference, referenceFile, outputName);
+    return false;
+}
+
+bool Utf8OrReport(const std::string& file, const Views& strings, const std::string& outputName) {
+    Problems problems;
+    std::string utf8, reason;
+    for (size_t i = 0; i < strings.size(); ++i) {
+        bool surrogate = false;
+        for (const SLWCHAR unit : strings[i]) surrogate = surrogate || IsSurrogate(unit);
+        if (surrogate && !ExchangeUtf8(strings[i], &utf8, &reason))
+            problems.push_back({0, "string " + std::to_string(i) + " " + reason});
+    }
+    if (problems.empty()) return true;
+    ReportProblems(file, problems);
+    ReportNothingWritten("lines hold", file, strings, nullptr, std::string(), outputName);
     return false;
 }
 

@@ -28,6 +28,10 @@ bool FormatTable(const std::string& format, const std::string& file, const std::
                  const std::vector<UnitsView>* pReference, const std::string& referenceFile, bool excel,
                  const std::string& outputName, std::string* pBytes);
 
+// Whether UTF-8 lines can hold every string; if not, says which cannot and that nothing was
+// written to outputName.
+bool Utf8OrReport(const std::string& file, const std::vector<UnitsView>& strings, const std::string& outputName);
+
 // What import reads from json, csv or po input; false after reporting every problem with its
 // line. Notes (fuzzy entries taken) are reported either way.
 bool ReadFormat(const std::string& format, const std::string& inputName, const std::string& bytes,

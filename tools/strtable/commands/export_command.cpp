@@ -8,6 +8,7 @@
 #include "exchange/po_format.h"
 #include "report/output.h"
 #include "report/report.h"
+#include "table/read_back.h"
 #include "table/table_io.h"
 #include "text/words.h"
 
@@ -52,8 +53,14 @@ int RunExport(const ExportOptions& options) {
     }
     Table table;
     if (!LoadOrReport(options.file, &table)) return kFailed;
+    // The library stops reading at a zero unit: what follows it is in no format's output.
+    const ReadBack readBack =
+        table.Path().empty() ? ReadBack() : CheckReadBack(table.Path(), table.TableForm());
+    if (!readBack.problem.empty()) ReportError(options.file, "warning: a damaged table: " + readBack.problem);
     if (options.format == "lines") {
         const std::vector<UnitsView> strings = table.Views();
+        if (!Utf8OrReport(options.file, strings, toStandardOutput ? std::string("standard output") : options.output))
+            return kFailed;
         std::string out = LinesStart(strings);
         if (toStandardOutput) {
             Print(out);
@@ -101,7 +108,8 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
         ->type_name("OUT");
     if (CsvBuilt())
         exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
-    std::string footer = "json: the array list --json prints.";
+    std::string footer = "Lines hold only UTF-8: a table with a lone surrogate is refused (json keeps it).\n"
+                         "json: the array list --json prints.";
     if (CsvBuilt())
         footer += " csv: index,string (and reference) a record, RFC 4180, with a\n"
                   "warning for each string a spreadsheet would change (see the README for keeping them text).";
