@@ -53,6 +53,9 @@ struct Reading {
     // Columns, from the header row; kNone where the header names none.
     size_t columns = 0, indexColumn = 0, stringColumn = 0, referenceColumn = 0;
     bool refused = false;    // a problem that ends the reading (the header)
+    // Rows of empty fields since the last record that held something: a spreadsheet saves such
+    // rows at the end, and those are skipped.
+    size_t blankRows = 0, firstBlankRecord = 0, firstBlankLine = 0;
     IndexedStrings indexed;
 };
 
@@ -94,8 +97,17 @@ bool FindColumn(Reading& reading, const char* name, bool required, size_t* pColu
         *pColumn = c;
     }
     if (*pColumn == kNone && required) {
-        reading.pProblems->push_back({reading.recordStart, "the header row names no " + std::string(name) +
-                                                               " column (it should start index,string)"});
+        bool semicolons = false;
+        for (size_t c = 0; c < reading.fieldCount; ++c)
+            semicolons = semicolons || reading.fields[c].find(';') != std::string::npos;
+        reading.pProblems->push_back(
+            {reading.recordStart,
+             semicolons ? "the header row is separated by semicolons (as spreadsheets save CSV where the decimal "
+                          "mark is a comma), and this CSV is read separated by commas: save it with the field "
+                          "delimiter , (LibreOffice: Save As, Text CSV, Edit filter settings), or convert it with "
+                          "python3 -c 'import csv,sys; csv.writer(sys.stdout).writerows(csv.reader(sys.stdin, "
+                          "delimiter=\";\"))' < IN.csv > OUT.csv"
+                        : "the header row names no " + std::string(name) + " column (it should start index,string)"});
         return false;
     }
     return true;
@@ -131,15 +143,33 @@ void TakeRecord(Reading& reading) {
         reading.pProblems->push_back({reading.recordStart, where + indexProblems[0].reason});
 }
 
+bool IsBlank(const Reading& reading) {
+    for (size_t c = 0; c < reading.fieldCount; ++c)
+        if (!reading.fields[c].empty()) return false;
+    return true;
+}
+
 // Called for every line end outside a field: blank lines make no record.
 void OnRecordEnd(int terminator, void* pData) {
     Reading& reading = *static_cast<Reading*>(pData);
     if (reading.fieldCount > 0 && !reading.refused) {
         ++reading.records;
-        if (reading.records == 1)
+        if (reading.records == 1) {
             TakeHeader(reading);
-        else
+        } else if (IsBlank(reading)) {
+            if (reading.blankRows++ == 0) {
+                reading.firstBlankRecord = reading.records;
+                reading.firstBlankLine = reading.recordStart;
+            }
+        } else {
+            if (reading.blankRows > 0)
+                reading.pProblems->push_back({reading.firstBlankLine,
+                                              "record " + std::to_string(reading.firstBlankRecord) + ": " +
+                                                  Counted(reading.blankRows, "empty row", "empty rows") +
+                                                  " before other records (only those at the end are skipped)"});
+            reading.blankRows = 0;
             TakeRecord(reading);
+        }
     }
     reading.fieldCount = 0;
     if (terminator == CSV_LF) reading.recordStart = ++reading.line;
