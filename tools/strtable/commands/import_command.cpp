@@ -30,6 +30,8 @@ struct ImportOptions {
     std::string format = "lines";
     bool split = false;
     bool refuseFuzzy = false;
+    bool plain = false;    // FILE -: the plain form on standard output
+    bool encoded = false;  // FILE -: the encoded form, as without either
 };
 
 // More refusals than this are summed up in one line.
@@ -70,12 +72,36 @@ private:
     size_t m_count = 0;
 };
 
-int SaveUnlessEmpty(const std::string& file, const std::string& inputName, Strings* pStrings) {
+// Standard output gets the form asked for; a name's form is its extension's.
+bool SaveImport(const ImportOptions& options, Table* pTable) {
+    std::string reason;
+    if (options.file == "-" ? pTable->SaveAs("-", options.plain ? Form::Plain : Form::Encoded, &reason)
+                            : pTable->Save(&reason))
+        return true;
+    ReportError(options.file, reason);
+    return false;
+}
+
+int SaveUnlessEmpty(const ImportOptions& options, const std::string& inputName, Strings* pStrings) {
     if (pStrings->empty()) {
-        ReportError(file, "nothing written: " + inputName + " holds no strings");
+        ReportError(options.file, "nothing written: " + inputName + " holds no strings");
         return kFailed;
     }
-    return SaveOrReport(file, pStrings) ? kSuccess : kFailed;
+    if (options.file != "-") return SaveOrReport(options.file, pStrings) ? kSuccess : kFailed;
+    Table table;
+    std::string reason;
+    if (!table.Create(options.file, &reason)) {
+        ReportError(options.file, reason);
+        return kFailed;
+    }
+    for (Units& s : *pStrings) {
+        if (!table.Append(s)) {
+            ReportError(options.file, "out of memory");
+            return kFailed;
+        }
+        Units().swap(s);
+    }
+    return SaveImport(options, &table) ? kSuccess : kFailed;
 }
 
 bool IsRegularFileOfAtMost(const std::string& path, uint64_t limit) {
@@ -88,6 +114,11 @@ bool IsRegularFileOfAtMost(const std::string& path, uint64_t limit) {
 int RunImport(const ImportOptions& options) {
     if (options.split && options.format != "lines") {
         ReportError("--split", "only for lines");
+        return kUsage;
+    }
+    if ((options.plain || options.encoded) && options.file != "-") {
+        ReportError(options.plain ? "--plain" : "--encoded",
+                    "only with FILE - (standard output): a name's extension chooses its form");
         return kUsage;
     }
     if (options.refuseFuzzy && options.format != "po") {
@@ -107,7 +138,7 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
-        return SaveUnlessEmpty(options.file, inputName, &strings);
+        return SaveUnlessEmpty(options, inputName, &strings);
     }
     if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason, limit)
                             : ReadFileBytes(options.input, &bytes, &reason, limit))) {
@@ -137,7 +168,7 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, "nothing written: " + inputName + " holds no strings");
             return kFailed;
         }
-        return SaveOrReport(&table) ? kSuccess : kFailed;
+        return SaveImport(options, &table) ? kSuccess : kFailed;
     }
     std::string input(read);
     Bytes().swap(bytes);
@@ -148,7 +179,7 @@ int RunImport(const ImportOptions& options) {
             return kFailed;
         }
         std::string().swap(input);
-        return SaveUnlessEmpty(options.file, inputName, &strings);
+        return SaveUnlessEmpty(options, inputName, &strings);
     }
     // A UTF-8 byte order mark is not part of the first line's text.
     const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -189,7 +220,7 @@ int RunImport(const ImportOptions& options) {
         return kFailed;
     }
     std::string().swap(input);
-    return SaveUnlessEmpty(options.file, inputName, &strings);
+    return SaveUnlessEmpty(options, inputName, &strings);
 }
 
 }  // namespace
@@ -209,6 +240,10 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
+    CLI::Option* plain =
+        import->add_flag("--plain", options->plain, "With FILE -: write the plain form (otherwise the encoded one)");
+    import->add_flag("--encoded", options->encoded, "With FILE -: write the encoded form (the default)")
+        ->excludes(plain);
     std::string formats = "json: an array of strings";
     if (CsvBuilt()) formats += "; csv: a header row naming the index and string\ncolumns once each";
     if (PoBuilt()) formats += "; po: msgstr (or msgid where it is empty) at the index of msgctxt, or of\nthe #: location";
