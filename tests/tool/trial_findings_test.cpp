@@ -119,6 +119,7 @@ TEST_F(TrialTest, ControlCharactersAreShownEscaped) {
         {"check of an encoded table under a plain name", {"check", "@bell-encoded.txt"}, 1,
          "~an encoded table named as a plain one", ""},
         {"textconv of an encoded table under a plain name", {"textconv", "@bell-encoded.txt"}, 0,
+         "(strtable: an encoded table named as a plain one (only names ending in .txt hold the plain form))\n"
          "bell<U+0007>\nx\n", ""},
         {"check of a table under another key", {"check", "@bell-key.dat"}, 1,
          "~a table encoded with another key, 0x5A", ""},
