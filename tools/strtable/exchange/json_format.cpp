@@ -110,10 +110,26 @@ size_t LineOfByte(std::string_view text, size_t byte) {
 
 // nlohmann's message without its "[json.exception...] parse error at line 1, column 2: " prefix
 // (or, for any other exception, its "[json.exception...] ").
+// The parser's message quotes the input it read last, control characters as <U+001B>, but a
+// byte that is no UTF-8 as it is: that goes out as \xFF.
+std::string EscapedInput(const std::string& text) {
+    std::string out;
+    for (std::string::const_iterator it = text.begin(); it != text.end();) {
+        const std::string::const_iterator bad = utf8::find_invalid(it, text.end());
+        out.append(it, bad);
+        if (bad == text.end()) break;
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
+        out += escape;
+        it = bad + 1;
+    }
+    return out;
+}
+
 std::string ParseErrorReason(const std::string& what) {
     const size_t column = what.find("column ");
     const size_t colon = column != std::string::npos ? what.find(": ", column) : what.find("] ");
-    return "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+    return "not valid JSON: " + EscapedInput(colon == std::string::npos ? what : what.substr(colon + 2));
 }
 
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range.406
