@@ -82,6 +82,12 @@ struct SMemoryBufferInfo {
     uint8_t* pBuffer;
 };
 
+// Thread rules, as the standard containers state theirs: any number of threads may call the
+// const members (GetAt, GetStringCount, GetStringList) on one loader at once, and read the
+// strings they return, while no thread changes it. Every other call (Load, Save,
+// SetStringList, destroying the loader) needs the loader alone: the host orders it against the
+// reads with its own synchronisation. Different loaders may be used on different threads at
+// once. The default directory is shared by all loaders: set it before others load or save.
 class STRINGLOADER_API CStringLoader {
 public:
     explicit CStringLoader(const SLWCHAR* pFileName);
@@ -128,10 +134,10 @@ protected:
     virtual uint32_t ReadStringFromBuffer(SMemoryBufferInfo* pInfo);
     virtual uint32_t WriteStringToBuffer(SMemoryBufferInfo* pInfo);
 
-    // Null only if its allocation failed. The loader made it, with room for what GetAt keeps of
-    // it (positions in it and the strings' pointers), and frees it: a subclass changes it only by
-    // appending or through SetStringList, never replaces or frees it, and never changes an
-    // element's string in place.
+    // Null only if its allocation failed. The loader made it, with room for the index GetAt
+    // keeps of it (the strings' pointers in index order), and frees it: a subclass changes it
+    // only by appending (never while other threads read) or through SetStringList, never inserts
+    // before the end, empties, replaces or frees it, and never changes an element's string.
     CStringList* m_pStringList;
     CFixedString* m_pFileName;    // null only if its allocation failed
 

@@ -7,8 +7,11 @@
  * drive-letter path ("C:...") is taken relative to the default directory, when one is set.
  *
  * Strings are zero-terminated UTF-16, so a string cannot hold a zero unit: the terminator ends
- * it. Any thread may use any table, one thread at a time per table; the default directory is
- * shared by the whole process, as the C++ class's is, and is set before tables are used.
+ * it. Threads, as for the standard containers: any number of threads may call sl_count and
+ * sl_get on one table at once while no thread changes it; every other call on a table (sl_replace,
+ * sl_save, sl_close) needs the table alone. Different tables may be used on different threads at
+ * once. The default directory is shared by the whole process, as the C++ class's is, and is set
+ * before tables are used.
  *
  * Every result but SL_OK says why nothing was done. After a failed load or save the cause is
  * the one the platform reported for the step that failed (errno on POSIX, GetLastError() on

@@ -8,6 +8,8 @@
 //   stringloader_bench_lookup load FILE      one Load in this process: prints "milliseconds strings"
 //   stringloader_bench_lookup floor FILE     the layout floor of that load, the same way
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -15,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <chrono>
-#else
+#ifndef _WIN32
 #include <time.h>
 #endif
 
 #include "StringLoader.h"
+#include "bench_rows.h"
 #include "ideal_lookup.h"
 #include "table_generator.h"
+#include "test_thread.h"
 
 namespace {
 
@@ -31,9 +33,7 @@ namespace {
 // thread times tick too coarsely.
 double NowNs() {
 #ifdef _WIN32
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+    return bench::WallNs();
 #else
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -83,11 +83,7 @@ struct SRead {
     uint32_t nIndex;
 };
 
-// Per read, in nanoseconds: the median of the rounds for each of the two ways, taking turns.
-struct SSideBySide {
-    double nGetAt;
-    double nIdeal;
-};
+using bench::SSideBySide;
 
 SSideBySide TimeReads(const std::vector<CStringLoader*>& loaders, const std::vector<std::vector<const SLWCHAR*>>& arrays,
                       const std::vector<SRead>& reads, int nRounds) {
@@ -122,28 +118,51 @@ SSideBySide TimeReads(const std::vector<CStringLoader*>& loaders, const std::vec
     return SSideBySide{Median(getAt), Median(ideal)};
 }
 
-int g_nFailed = 0;
-
-void Row(const std::string& target, const SSideBySide& times, double nBound) {
-    const double nRatio = times.nGetAt / times.nIdeal;
-    char measured[64];
-    std::snprintf(measured, sizeof measured, "%.2f (%.1f / %.1f ns)", nRatio, times.nGetAt, times.nIdeal);
-    const bool bMet = nRatio <= nBound;
-    if (!bMet) ++g_nFailed;
-    std::printf("| %-58s | %-28s | <= %-6.2g | %-12s |\n", target.c_str(), measured, nBound, bMet ? "met" : "NOT met");
-}
-
-void Measured(const std::string& target, const SSideBySide& times) {
-    char measured[64];
-    std::snprintf(measured, sizeof measured, "%.2f (%.1f / %.1f ns)", times.nGetAt / times.nIdeal, times.nGetAt,
-                  times.nIdeal);
-    std::printf("| %-58s | %-28s | %-9s | %-12s |\n", target.c_str(), measured, "measured", "measured");
-}
+using bench::Measured;
+using bench::Row;
 
 std::vector<const SLWCHAR*> StringsOf(const CStringLoader& loader) {
     std::vector<const SLWCHAR*> strings(loader.GetStringCount());
     for (uint32_t i = 0; i < strings.size(); ++i) strings[i] = loader.GetAt(i);
     return strings;
+}
+
+// Wall time per read of one thread while nThreads read the same table at once, each its own share
+// of the reads, released together; the median of the rounds for each way, taking turns.
+SSideBySide TimeThreads(const CStringLoader& loader, const std::vector<const SLWCHAR*>& array, int nThreads,
+                        const std::vector<SRead>& reads, int nRounds) {
+    std::vector<double> getAt, ideal;
+    const size_t nEach = reads.size() / static_cast<size_t>(nThreads);
+    for (int round = 0; round < 2 * nRounds; ++round) {
+        const bool bGetAt = (round % 2 == 0) == (round / 2 % 2 == 0);
+        std::atomic<int> ready{0};
+        std::atomic<uint32_t> sink{0};
+        double nStart = 0;
+        {
+            std::vector<TestThread> threads;
+            for (int k = 0; k < nThreads; ++k) {
+                threads.emplace_back([&, k] {
+                    const SRead* pRead = reads.data() + nEach * static_cast<size_t>(k);
+                    ready.fetch_add(1);
+                    while (ready.load() < nThreads + 1) {
+                    }
+                    uint32_t nUnits = 0;
+                    if (bGetAt) {
+                        for (size_t i = 0; i < nEach; ++i) nUnits += loader.GetAt(pRead[i].nIndex)[0];
+                    } else {
+                        for (size_t i = 0; i < nEach; ++i) nUnits += lookup::IdealAt(array.data(), pRead[i].nIndex)[0];
+                    }
+                    sink.fetch_add(nUnits);
+                });
+            }
+            while (ready.load() < nThreads) YieldThread();
+            nStart = bench::WallNs();
+            ready.fetch_add(1);
+            for (TestThread& thread : threads) thread.join();
+        }
+        (bGetAt ? getAt : ideal).push_back((bench::WallNs() - nStart) / static_cast<double>(nEach));
+    }
+    return SSideBySide{Median(getAt), Median(ideal)};
 }
 
 int RunTargets(const std::string& directory, int nRounds) {
@@ -165,6 +184,8 @@ int RunTargets(const std::string& directory, int nRounds) {
         Row("GetAt at random / ideal lookup (string read, 1,000,000)", TimeReads(loaders, arrays, reads, nRounds), 1.5);
         for (uint32_t i = 0; i < reads.size(); ++i) reads[i].nIndex = i % kBig;
         Measured("GetAt in index order / ideal lookup in index order", TimeReads(loaders, arrays, reads, nRounds));
+        for (SRead& read : reads) read.nIndex = static_cast<uint32_t>(random() % kBig);
+        Row("GetAt at random, 8 threads on one table / ideal, 8 threads", TimeThreads(*pLoader, arrays[0], 8, reads, nRounds), 1.5);
         CStringLoader::DestroyStringLoader(&pLoader);
     }
 
@@ -186,6 +207,7 @@ int RunTargets(const std::string& directory, int nRounds) {
             TimeReads(used, usedArrays, reads, nRounds), 2);
     }
     for (CStringLoader*& pLoader : loaders) CStringLoader::DestroyStringLoader(&pLoader);
+    bench::RunLoaderRows(nRounds);
     return 0;
 }
 
@@ -259,6 +281,7 @@ int main(int argc, char** argv) {
     const int nRounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
     const int nResult = RunTargets(argv[1], nRounds);
     if (nResult != 0) return nResult;
-    std::printf(g_nFailed == 0 ? "every lookup target met\n" : "%d lookup target(s) not met\n", g_nFailed);
-    return g_nFailed == 0 ? 0 : 3;
+    const int nFailed = bench::FailedRows();
+    std::printf(nFailed == 0 ? "every lookup target met\n" : "%d lookup target(s) not met\n", nFailed);
+    return nFailed == 0 ? 0 : 3;
 }

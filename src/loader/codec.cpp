@@ -3,8 +3,10 @@
 #include <new>
 
 #include "StringLoader.h"
+#include "loader/loader_list.h"
 #include "memory_buffer.h"
 #include "table_format.h"
+#include "text_layout.h"
 #include "text_scan.h"
 #include "memory/allocation.h"
 #include "platform/platform.h"
@@ -17,8 +19,6 @@ using format::kMarkBytes;
 using format::kMarkHigh;
 using format::kMarkLow;
 
-const SLWCHAR kSeparator[format::kWrittenSeparatorUnits] = {format::kCarriageReturn, format::kLineFeed};
-const uint32_t kSeparatorUnits = format::kWrittenSeparatorUnits;
 
 // Units are read byte by byte, so the text need not be aligned or typed as units; the compiler
 // makes the two bytes one load.
@@ -129,6 +129,7 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
     CStringList::Chain& chain = *m_pStringList->m_pChain;
     chain.splice(chain.end(), parsed);
     m_pStringList->m_nCount += nAdded;
+    CLoaderList::Of(m_pStringList)->Appended();
     return nBound + nAdded;
 }
 
@@ -139,13 +140,7 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
     // An empty list has no text, not even an empty one: nothing is laid out.
     if (chain.empty()) return 0;
 
-    // Measured in 64 bits: a size past 32 bits is refused rather than wrapped.
-    uint64_t nTextUnits = 0;
-    for (const CFixedString* pElement : chain) {
-        nTextUnits += WrittenLength(pElement) + static_cast<uint64_t>(kSeparatorUnits);
-    }
-    nTextUnits -= kSeparatorUnits;
-    const uint64_t nSize = kMarkBytes + 2u * nTextUnits;
+    const uint64_t nSize = format::LaidOutBytes(chain.begin(), chain.end(), WrittenLength);
     // Each refusal leaves its reason for the host, as a failed transfer step does.
     if (nSize > format::kMaxFileBytes) {
         platform::SetLastError(platform::kErrorFileTooLarge);
@@ -156,23 +151,9 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
         platform::SetLastError(platform::kErrorNotEnoughMemory);
         return 0;
     }
-
-    pBuffer[0] = kMarkLow;
-    pBuffer[1] = kMarkHigh;
-    uint8_t* pOut = pBuffer + kMarkBytes;
-    bool bFirst = true;
-    for (const CFixedString* pElement : chain) {
-        if (!bFirst) {
-            std::memcpy(pOut, kSeparator, sizeof(kSeparator));
-            pOut += sizeof(kSeparator);
-        }
-        bFirst = false;
-        const size_t nBytes = static_cast<size_t>(WrittenLength(pElement)) * sizeof(SLWCHAR);
-        if (nBytes != 0) std::memcpy(pOut, pElement->m_pString, nBytes);
-        pOut += nBytes;
-    }
-
+    format::LayOut(chain.begin(), chain.end(), WrittenLength,
+                   [](const CFixedString* pElement) { return pElement->m_pString; }, pBuffer);
     pInfo->nSize = static_cast<uint32_t>(nSize);
     pInfo->pBuffer = pBuffer;
-    return static_cast<uint32_t>(nTextUnits);
+    return static_cast<uint32_t>((nSize - kMarkBytes) / 2);
 }

@@ -1,7 +1,6 @@
 #include <new>
 
 #include "StringLoader.h"
-#include "list_watch.h"
 #include "memory/allocation.h"
 
 using namespace stringloader;
@@ -29,7 +28,6 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
     if (position == POSITION_END || position >= m_nCount) {
         where = m_pChain->end();
     } else {
-        list_watch::Changing(this);  // the elements from position on move up by one
         where = m_pChain->begin();
         for (uint32_t i = 0; i < position; ++i) ++where;
     }
@@ -44,7 +42,6 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
 }
 
 void CStringList::RemoveAll(bool destroyElements) {
-    list_watch::Changing(this);  // before anything is freed
     if (m_pChain == nullptr) {
         m_nCount = 0;
         return;

@@ -1,7 +1,8 @@
-// Many threads at once, each with loaders of its own: saving and loading files of its own and
-// reading its lists at random, the default directory set before they start. Nothing else in this
-// program touches the platform table first, so the threads race for its first use. Run under
-// ThreadSanitizer in CI.
+// Many threads at once: each with loaders of its own, saving and loading files of its own and
+// reading its lists at random, the default directory set before they start; and many threads
+// reading one loaded table at once, through the class and the C interface, from its first read
+// on. Nothing else in this program touches the platform table first, so the threads race for its
+// first use. Run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/posix_calls.h"
+#include "stringloader_c.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
@@ -77,6 +79,35 @@ int ReadAtRandom(int thread, const std::atomic<bool>& start) {
     return failures;
 }
 
+// The strings of the shared table: numbered, of several lengths.
+std::vector<WString> SharedStrings(uint32_t nCount) {
+    std::vector<WString> strings;
+    for (uint32_t i = 0; i < nCount; ++i) strings.push_back(W(("s" + std::to_string(i * 7919u % 100003u)).c_str()));
+    return strings;
+}
+
+// nReaders threads released together on the reads of read(random) -> failures; their failures.
+template <class Read>
+int ReadTogether(int nReaders, Read read) {
+    std::atomic<int> ready{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int k = 0; k < nReaders; ++k) {
+        readers.emplace_back([&, k] {
+            std::mt19937 random(static_cast<uint32_t>(k));
+            ready.fetch_add(1);
+            while (ready.load() < nReaders) std::this_thread::yield();
+            failures.fetch_add(read(random));
+        });
+    }
+    for (std::thread& reader : readers) reader.join();
+    return failures.load();
+}
+
+constexpr uint32_t kSharedStrings = 20000;
+constexpr int kSharedRounds = 24;
+constexpr int kReadsEach = 3000;
+
 int NoEntropy(void*, size_t) {
     errno = ENOSYS;
     return -1;
@@ -111,6 +142,57 @@ TEST(Concurrency, ThreadsReadLoadersOfTheirOwnAtRandom) {
     CTempDirectory dir;
     CStringLoader::SetDefaultDirectory(dir.Name().c_str());
     EXPECT_EQ(std::vector<int>(kThreads, 0), AllAtOnce(ReadAtRandom));
+}
+
+// One table, a fresh loader each round, read by 8 or 16 threads at random from its first read on:
+// the index is built while the others read.
+TEST(Concurrency, ThreadsReadOneLoaderAtOnce) {
+    CTempDirectory dir;
+    const std::vector<WString> strings = SharedStrings(kSharedStrings);
+    dir.Put("shared.txt", TableBytes(strings, false));
+    for (int round = 0; round < kSharedRounds; ++round) {
+        CLoaderHandle loader(dir.Name("shared.txt"));
+        ASSERT_NE(0u, loader->Load(1));
+        const CStringLoader& reader = *loader.Get();
+        EXPECT_EQ(0, ReadTogether(round % 2 == 0 ? 16 : 8, [&](std::mt19937& random) {
+            int failures = 0;
+            for (int k = 0; k < kReadsEach; ++k) {
+                const uint32_t index = random() % (kSharedStrings + 2);
+                const SLWCHAR* p = reader.GetAt(index);
+                if (index < kSharedStrings ? p == nullptr || strings[index] != p : p != nullptr) ++failures;
+                if (reader.GetStringCount() != kSharedStrings || reader.GetStringList()->m_nCount != kSharedStrings) ++failures;
+            }
+            return failures;
+        })) << "round " << round;
+    }
+}
+
+TEST(Concurrency, ThreadsReadOneCTableAtOnce) {
+    CTempDirectory dir;
+    const std::vector<WString> strings = SharedStrings(kSharedStrings);
+    dir.Put("shared.dat", TableBytes(strings, true));
+    const WString name = dir.Name("shared.dat");
+    for (int round = 0; round < kSharedRounds; ++round) {
+        sl_table* pTable = nullptr;
+        ASSERT_EQ(SL_OK, sl_open(reinterpret_cast<const sl_unit*>(name.c_str()), &pTable));
+        EXPECT_EQ(0, ReadTogether(round % 2 == 0 ? 16 : 8, [&](std::mt19937& random) {
+            int failures = 0;
+            for (int k = 0; k < kReadsEach; ++k) {
+                const uint32_t index = random() % (kSharedStrings + 2);
+                uint32_t length = 1;
+                const sl_unit* p = sl_get(pTable, index, &length);
+                if (index >= kSharedStrings) {
+                    if (p != nullptr || length != 0) ++failures;
+                } else if (p == nullptr || length != strings[index].size() ||
+                           WString(reinterpret_cast<const SLWCHAR*>(p)) != strings[index]) {
+                    ++failures;
+                }
+                if (sl_count(pTable) != kSharedStrings) ++failures;
+            }
+            return failures;
+        })) << "round " << round;
+        sl_close(pTable);
+    }
 }
 
 // Without an entropy source every save names its temporary from the clock and a counter the

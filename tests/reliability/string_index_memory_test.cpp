@@ -1,6 +1,6 @@
-// The index a loader's list keeps of itself once read at random, counted in blocks: one block a
-// list, none for reads in order, given back when the list goes, whichever thread read it; without
-// memory for it, reads still find every string.
+// The index a loader's list keeps of itself once read past its first steps, counted in blocks:
+// one block a list, whatever the order of the reads, given back when the list goes, whichever
+// thread read it; without memory for it, reads still find every string.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -57,8 +57,10 @@ TEST(StringIndexMemory, OneBlockGivenBackWhenTheLoaderIsDestroyed) {
     const int64_t before = allocation::Live();
     CStringLoader* pLoader = LoaderOf(kThousand);
     const int64_t loaded = allocation::Live();
+    for (uint32_t i = 0; i < 20; ++i) ASSERT_NE(nullptr, pLoader->GetAt(i));
+    EXPECT_EQ(loaded, allocation::Live()) << "the first steps are walked";
     ReadInOrder(*pLoader);
-    EXPECT_EQ(loaded, allocation::Live()) << "reads in order build nothing";
+    EXPECT_EQ(loaded + 1, allocation::Live());
     ReadAtRandom(*pLoader, 1);
     EXPECT_EQ(loaded + 1, allocation::Live());
     ReadAtRandom(*pLoader, 2);

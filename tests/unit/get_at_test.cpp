@@ -1,11 +1,14 @@
 // CStringLoader::GetAt against the walk from the first element (CStringList::GetAt), whatever
-// order, list changes and threads come between two reads.
+// order, the changes a loader's list may see (appends, replacements) and threads come between two
+// reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <numeric>
 #include <random>
+#include <vector>
 
 #include "loader/loader_list.h"
 #include "test_support.h"
@@ -86,9 +89,18 @@ struct Table {
     SMemoryBufferInfo info = {0, 0, nullptr};
 };
 
+// Appends as a load does.
 void Append(CProbeLoader& loader, uint32_t nFirst, uint32_t nCount) {
     Table table(nFirst, nCount);
     ASSERT_NE(0u, loader.ReadStringFromBuffer(&table.info));
+}
+
+// Appends as a subclass may, through the list's own Insert: the library is not told.
+void AppendUntold(CProbeLoader& loader, uint32_t nCount, const char* pPrefix) {
+    for (uint32_t i = 0; i < nCount; ++i) {
+        const uint32_t position = i % 2 == 0 ? POSITION_END : loader.m_pStringList->m_nCount + 5;
+        loader.m_pStringList->Insert(new CFixedString((W(pPrefix) + W(std::to_string(i).c_str())).c_str()), position);
+    }
 }
 
 }  // namespace
@@ -111,22 +123,20 @@ TEST(GetAt, EmptyAndMissingLists) {
     EXPECT_EQ(nullptr, loader.GetAt(0));
 }
 
-TEST(GetAt, AfterAppendsInsertsAndEmptying) {
+TEST(GetAt, AfterAppendsOfBothKinds) {
     CProbeLoader loader(nullptr);
     Append(loader, 0, 1000);
     ExpectReads(loader, Ascending(0, 1000));
-    Append(loader, 1000, 500);  // a load appends: positions already reached stay where they were
+    Append(loader, 1000, 500);  // a load appends to an indexed list
     ExpectReads(loader, Ascending(990, 1501));
     ExpectReads(loader, Descending(0, 1501));
-    ExpectReads(loader, {700});
-    loader.m_pStringList->Insert(new CFixedString(W("front").c_str()), 0);
-    ExpectReads(loader, {700, 701, 699, 0, 1, 1500, 1501, 1502});
-    loader.m_pStringList->Insert(new CFixedString(W("middle").c_str()), 700);
-    ExpectReads(loader, Ascending(695, 705));
-    loader.m_pStringList->RemoveAll(true);
-    ExpectReads(loader, {0, 699, 700});
+    AppendUntold(loader, 3, "few");  // near the end: walked
+    ExpectReads(loader, {1500, 1501, 1502, 1503, 700, 1504});
+    AppendUntold(loader, 900, "many");  // far past the index's end: it grows
+    ExpectReads(loader, Shuffled(2403, 2));
     Append(loader, 5000, 800);
-    ExpectReads(loader, Shuffled(800, 2));
+    ExpectReads(loader, Shuffled(3203, 3));
+    ExpectReads(loader, Descending(0, 3204));
 }
 
 TEST(GetAt, AfterSetStringListAndAnotherLoaderGoes) {
@@ -169,15 +179,7 @@ TEST(GetAt, ListFreedAndAnotherMadeAtTheSameAddress) {
     CStringList* const pList = loader.m_pStringList;
     Fill(*pList, 1000, "old");
     ExpectReads(loader, Ascending(0, 800));
-    // Destroyed and rebuilt in place: same list address, new chain and strings.
-    pList->~CStringList();
-    new (pList) CStringList();
-    Fill(*pList, 900, "new");
-    ASSERT_EQ(pList, loader.GetStringList());
-    ExpectReads(loader, Ascending(790, 901));
-    ExpectReads(loader, Shuffled(900, 4));
-
-    // The same through the allocator: the list freed, and the next one where it was.
+    // The list freed, and the next one allocated where it was.
     std::unique_ptr<CStringList> source(MakeList(600, "next"));
     for (int attempt = 0; attempt < 16 && loader.GetStringList() != pList; ++attempt) {
         loader.SetStringList(source.get());
@@ -191,27 +193,23 @@ TEST(GetAt, LoaderHandedBetweenThreads) {
     std::unique_ptr<CStringList> replacement(MakeList(1500, "r"));
     ExpectReads(loader, Ascending(0, 1000));
 
-    // The other thread reads on, replaces the list, rebuilds it in place, appends, reads.
+    // The other thread reads on, replaces the list, appends both ways, reads.
     TestThread([&] {
         ExpectReads(loader, Ascending(1000, 2001));
         loader.SetStringList(replacement.get());
         ExpectReads(loader, Ascending(0, 1200));
-        CStringList* const pList = loader.m_pStringList;
-        pList->~CStringList();
-        new (pList) CStringList();
-        Fill(*pList, 1100, "u");
-        ExpectReads(loader, Ascending(0, 500));
+        AppendUntold(loader, 100, "u");
         Append(loader, 0, 300);
-        ExpectReads(loader, Ascending(1090, 1401));
+        ExpectReads(loader, Ascending(1490, 1901));
     }).join();
 
-    // Back here, where positions of the first list are remembered.
-    ExpectReads(loader, Ascending(990, 1401));
-    ExpectReads(loader, Shuffled(1400, 5));
+    // Back here, the index the other thread left.
+    ExpectReads(loader, Ascending(990, 1901));
+    ExpectReads(loader, Shuffled(1900, 5));
 
     // Two threads reading the same loader at once, each in its own order.
-    TestThread reader([&] { ExpectReads(loader, Descending(0, 1401)); });
-    ExpectReads(loader, Ascending(0, 1401));
+    TestThread reader([&] { ExpectReads(loader, Descending(0, 1901)); });
+    ExpectReads(loader, Ascending(0, 1901));
     reader.join();
 }
 
@@ -248,15 +246,11 @@ TEST(GetAt, AtRandomAfterTheListIsReplaced) {
     ExpectReads(loader, {0, 1, 500, 999, 1000});
     loader.SetStringList(first.get());
     ExpectReads(loader, Shuffled(1200, 12));
-    // Changes the list's own operations make, after it was indexed.
-    loader.m_pStringList->Insert(new CFixedString(W("front").c_str()), 0);
+    // Appends a subclass makes through the list's own operations, after it was indexed.
+    AppendUntold(loader, 1, "one");
     ExpectReads(loader, Shuffled(1201, 13));
-    loader.m_pStringList->Insert(new CFixedString(W("middle").c_str()), 600);
-    ExpectReads(loader, Shuffled(1202, 14));
-    loader.m_pStringList->RemoveAll(true);
-    ExpectReads(loader, {0, 600, 1201});
-    Fill(*loader.m_pStringList, 700, "c");
-    ExpectReads(loader, Shuffled(700, 15));
+    AppendUntold(loader, 700, "c");
+    ExpectReads(loader, Shuffled(1901, 14));
 }
 
 TEST(GetAt, AtRandomWhileOtherLoadersComeAndGo) {
@@ -283,21 +277,12 @@ TEST(GetAt, AtRandomWhileOtherLoadersComeAndGo) {
     }
 }
 
-TEST(GetAt, AtRandomOnAListRebuiltAtTheSameAddress) {
+TEST(GetAt, AtRandomOnListsAllocatedWhereTheLastWas) {
     CProbeLoader loader(nullptr);
-    CStringList* const pList = loader.m_pStringList;
-    Fill(*pList, 1000, "old");
+    Fill(*loader.m_pStringList, 1000, "old");
     ExpectReads(loader, Shuffled(1000, 18));
-    for (uint32_t nCount : {1000u, 1500u, 300u}) {
-        // Same list address, new chain and strings, as long, longer and shorter.
-        pList->~CStringList();
-        new (pList) CStringList();
-        Fill(*pList, nCount, ("new" + std::to_string(nCount)).c_str());
-        ExpectReads(loader, Shuffled(nCount, nCount));
-    }
     // A list freed and the next one allocated where it was, through the loader.
     std::unique_ptr<CStringList> source(MakeList(600, "next"));
-    ExpectReads(loader, Shuffled(300, 19));
     for (int attempt = 0; attempt < 16; ++attempt) {
         loader.SetStringList(source.get());
         ExpectReads(loader, Shuffled(600, 20 + attempt));
@@ -311,11 +296,8 @@ TEST(GetAt, AtRandomOnALoaderHandedBetweenThreads) {
     std::unique_ptr<CStringList> replacement(MakeList(900, "r"));
 
     TestThread([&] {
-        ExpectReads(loader, Shuffled(1000, 41));  // indexed there too
-        CStringList* const pList = loader.m_pStringList;
-        pList->~CStringList();  // the same address, another list: both threads' indexes are stale
-        new (pList) CStringList();
-        Fill(*pList, 1100, "u");
+        ExpectReads(loader, Shuffled(1000, 41));  // the same index there
+        AppendUntold(loader, 100, "u");
         ExpectReads(loader, Shuffled(1100, 42));
         Append(loader, 0, 300);
     }).join();
@@ -327,8 +309,40 @@ TEST(GetAt, AtRandomOnALoaderHandedBetweenThreads) {
     }).join();
     ExpectReads(loader, Shuffled(900, 45));
 
-    // Two threads reading the same loader at random at once, each with its own index.
+    // Two threads reading the same loader at random at once, from its first read on.
+    loader.SetStringList(replacement.get());
     TestThread reader([&] { ExpectReads(loader, Shuffled(900, 46)); });
     ExpectReads(loader, Shuffled(900, 47));
     reader.join();
+}
+
+// Readers of one loader at once, from the first read of a fresh list each round, so that the
+// index is built and grown while the others read; then appends a subclass makes, read at once.
+TEST(GetAt, ManyThreadsReadOneLoaderAtOnce) {
+    std::unique_ptr<CStringList> source(MakeList(5000, "p"));
+    for (uint32_t round = 0; round < 12; ++round) {
+        CProbeLoader loader(nullptr);
+        loader.SetStringList(source.get());
+        for (int part = 0; part < 2; ++part) {
+            std::vector<const SLWCHAR*> expected;
+            for (const CFixedString* pElement : *loader.m_pStringList->m_pChain) {
+                expected.push_back(pElement == nullptr ? nullptr : pElement->m_pString);
+            }
+            std::atomic<int> ready{0};
+            std::vector<TestThread> readers;
+            for (uint32_t k = 0; k < 8; ++k) {
+                readers.emplace_back([&, k] {
+                    ready.fetch_add(1);
+                    while (ready.load() < 8) YieldThread();
+                    std::mt19937 random(100 * round + 10 * part + k);
+                    for (uint32_t n = 0; n < 4000; ++n) {
+                        const uint32_t index = random() % (static_cast<uint32_t>(expected.size()) + 2);
+                        ASSERT_EQ(index < expected.size() ? expected[index] : nullptr, loader.GetAt(index)) << index;
+                    }
+                });
+            }
+            for (TestThread& reader : readers) reader.join();
+            AppendUntold(loader, 3000, "more");
+        }
+    }
 }

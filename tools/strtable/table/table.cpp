@@ -1,7 +1,6 @@
 #include "table/table.h"
 
 #include <filesystem>
-#include <iterator>
 #include <new>
 
 #include "system/system.h"
@@ -9,6 +8,7 @@
 #include "table/file_bytes.h"
 #include "table/names.h"
 #include "table/spool.h"
+#include "table/table_saver.h"
 
 namespace strtable {
 
@@ -26,14 +26,6 @@ bool NeedsSpool(const std::string& path) {
     return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
 }
 
-CFixedString* NewElement(UnitsView text) {
-    CFixedString* pElement = new (std::nothrow) CFixedString(text.data(), static_cast<uint32_t>(text.size()));
-    if (pElement != nullptr && pElement->m_pString == nullptr) {
-        delete pElement;
-        return nullptr;
-    }
-    return pElement;
-}
 
 // Standard input holds one table; a second - would read what is left of it, nothing.
 bool TakeStandardInput(std::string* pReason) {
@@ -48,28 +40,41 @@ bool TakeStandardInput(std::string* pReason) {
 
 }  // namespace
 
-// The tool reads and edits the loader's own list in place and never asks the loader's GetAt,
-// whose remembered positions hold only while a list changes by appending: so an insertion or a
-// removal here cannot mislead it.
-CStringList& Table::List() const { return *const_cast<CStringList*>(m_pLoader->GetStringList()); }
-
 Table::Table() = default;
 
-// The tool ends right after its command, so a big list is left to the process's exit, which
-// frees it at once; freeing a million strings one by one takes a third of a read's time. The
-// loaders stay reachable from here.
+// The tool ends right after its command, so a big table is left to the process's exit, which
+// frees it at once; freeing a million strings one by one takes a third of a read's time. What
+// holds the strings stays reachable from here.
 constexpr uint32_t kLeftToExitFrom = 100000;
-CStringLoader* g_leftToExit[4];
+struct LeftToExit {
+    CStringLoader* pLoader;
+    CStringList* pMade;
+};
+LeftToExit g_leftToExit[4];
 
 Table::~Table() {
-    if (m_pLoader != nullptr && m_pLoader->GetStringCount() >= kLeftToExitFrom) {
-        for (CStringLoader*& pSlot : g_leftToExit) {
-            if (pSlot != nullptr) continue;
-            pSlot = m_pLoader;
+    if (m_strings.size() >= kLeftToExitFrom) {
+        for (LeftToExit& slot : g_leftToExit) {
+            if (slot.pLoader != nullptr || slot.pMade != nullptr) continue;
+            slot = LeftToExit{m_pLoader, m_pMade};
             return;
         }
     }
     CStringLoader::DestroyStringLoader(&m_pLoader);
+    delete m_pMade;
+}
+
+const CFixedString* Table::Made(UnitsView text) {
+    CFixedString* pElement = new (std::nothrow) CFixedString(text.data(), static_cast<uint32_t>(text.size()));
+    if (pElement != nullptr && pElement->m_pString == nullptr) {
+        delete pElement;
+        return nullptr;
+    }
+    if (pElement != nullptr && !m_pMade->Insert(pElement, POSITION_END)) {
+        delete pElement;
+        return nullptr;
+    }
+    return pElement;
 }
 
 bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason) {
@@ -98,8 +103,11 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         m_form = m_pSpool->SpoolForm();
         Utf8ToUnits(m_path, &units);
     }
+    m_units = units;
     m_pLoader = CStringLoader::CreateStringLoader(units.c_str());
-    if (m_pLoader == nullptr || m_pLoader->GetStringList() == nullptr || List().m_pChain == nullptr) {
+    m_pMade = new (std::nothrow) CStringList();
+    if (m_pLoader == nullptr || m_pLoader->GetStringList() == nullptr || m_pMade == nullptr ||
+        m_pMade->m_pChain == nullptr) {
         *pReason = "out of memory";
         return false;
     }
@@ -116,6 +124,13 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         loaded = m_pLoader->Load(kParam);
     }
     if (loaded != 0) {
+        const CStringList::Chain* pChain = m_pLoader->GetStringList()->m_pChain;
+        try {
+            m_strings.assign(pChain->begin(), pChain->end());
+        } catch (const std::bad_alloc&) {
+            *pReason = "out of memory";
+            return false;
+        }
         ReturnFreeHeap();
         return true;
     }
@@ -140,19 +155,14 @@ bool Table::LoadToEdit(const std::string& name, std::string* pReason) {
 
 bool Table::Create(const std::string& name, std::string* pReason) { return Open(name, false, false, false, pReason); }
 
-uint32_t Table::Count() const { return List().m_nCount; }
-
-const CStringList::Chain& Table::Elements() const { return *List().m_pChain; }
+uint32_t Table::Count() const { return static_cast<uint32_t>(m_strings.size()); }
 
 UnitsView Table::TextOf(const CFixedString* pElement) {
     if (pElement == nullptr || pElement->m_pString == nullptr) return UnitsView();
     return UnitsView(pElement->m_pString, pElement->m_nLength);
 }
 
-const CFixedString* Table::At(uint32_t index) const {
-    if (index >= Count()) return nullptr;
-    return *std::next(Elements().begin(), index);
-}
+const CFixedString* Table::At(uint32_t index) const { return index < Count() ? m_strings[index] : nullptr; }
 
 Strings Table::Copy() const {
     Strings strings;
@@ -169,62 +179,49 @@ std::vector<UnitsView> Table::Views() const {
 }
 
 bool Table::Append(UnitsView text) {
-    CFixedString* pElement = NewElement(text);
+    const CFixedString* pElement = Made(text);
     if (pElement == nullptr) return false;
     try {
-        List().m_pChain->push_back(pElement);
+        m_strings.push_back(pElement);
     } catch (const std::bad_alloc&) {
-        delete pElement;
-        return false;
+        return false;  // the string stays with the others made, unused
     }
-    ++List().m_nCount;
     return true;
 }
 
 bool Table::Replace(uint32_t index, UnitsView text) {
-    CFixedString* pElement = NewElement(text);
+    const CFixedString* pElement = Made(text);
     if (pElement == nullptr) return false;
-    CFixedString*& slot = *std::next(List().m_pChain->begin(), index);
-    delete slot;
-    slot = pElement;
+    m_strings[index] = pElement;
     return true;
 }
 
 bool Table::Insert(uint32_t index, const Strings& texts) {
-    CStringList::Chain added;
+    std::vector<const CFixedString*> added;
     try {
+        added.reserve(texts.size());
         for (const Units& text : texts) {
-            CFixedString* pElement = NewElement(text);
-            if (pElement == nullptr) throw std::bad_alloc();
-            try {
-                added.push_back(pElement);
-            } catch (const std::bad_alloc&) {
-                delete pElement;
-                throw;
-            }
+            const CFixedString* pElement = Made(text);
+            if (pElement == nullptr) return false;
+            added.push_back(pElement);
         }
+        m_strings.insert(index >= Count() ? m_strings.end() : m_strings.begin() + index, added.begin(), added.end());
     } catch (const std::bad_alloc&) {
-        for (CFixedString* pElement : added) delete pElement;
         return false;
     }
-    CStringList::Chain& chain = *List().m_pChain;
-    chain.splice(index >= Count() ? chain.end() : std::next(chain.begin(), index), added);
-    List().m_nCount += static_cast<uint32_t>(texts.size());
     return true;
 }
 
 void Table::Remove(const std::vector<IndexRange>& ranges) {
-    CStringList::Chain& chain = *List().m_pChain;
-    CStringList::Chain::iterator it = chain.begin();
-    uint32_t index = 0, removed = 0;
-    for (const IndexRange& range : ranges) {
-        for (; index < range.first; ++index) ++it;
-        for (; index <= range.last && it != chain.end(); ++index, ++removed) {
-            delete *it;
-            it = chain.erase(it);
-        }
+    // One pass: the strings kept move down over those removed.
+    size_t kept = 0, index = 0;
+    auto range = ranges.begin();
+    for (; index < m_strings.size(); ++index) {
+        while (range != ranges.end() && index > range->last) ++range;
+        if (range != ranges.end() && index >= range->first) continue;
+        m_strings[kept++] = m_strings[index];
     }
-    List().m_nCount -= removed;
+    m_strings.resize(kept);
 }
 
 bool Table::Save(std::string* pReason) {
@@ -244,11 +241,16 @@ bool Table::Save(std::string* pReason) {
         // No signal ends the process between the library's temporary file and its rename.
         HeldSignals held;
         ClearLastError();
+        TableSaver saver(m_units.c_str(), m_strings);
         if (m_pSpool) {
             NoDefaultDirectory none;
-            saved = m_pLoader->Save(kParam);
+            saved = saver.Save(kParam);
         } else {
-            saved = m_pLoader->Save(kParam);
+            saved = saver.Save(kParam);
+        }
+        if (saved != kParam && !saver.Refusal().empty()) {
+            *pReason = saver.Refusal();
+            return false;
         }
         if (saved == kParam && !m_pSpool)
             SayOnSignal("strtable: " + m_name + ": the table was saved before the interrupt\n");
@@ -269,12 +271,11 @@ bool Table::SaveAs(const std::string& name, Form outputForm, std::string* pReaso
     Table out;
     out.m_form = outputForm;
     if (!out.Create(name, pReason)) return false;
-    CStringList& from = List();
-    CStringList& to = out.List();
-    to.m_pChain->splice(to.m_pChain->end(), *from.m_pChain);
-    to.m_nCount += from.m_nCount;
-    from.m_nCount = 0;
-    return out.Save(pReason);
+    // The strings stay this table's: the other only lays them out.
+    out.m_strings.swap(m_strings);
+    const bool bSaved = out.Save(pReason);
+    out.m_strings.swap(m_strings);
+    return bSaved;
 }
 
 }  // namespace strtable

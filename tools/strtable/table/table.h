@@ -1,5 +1,6 @@
-// One table held in a loader of the library: loaded and saved by the library, read and edited in
-// the loader's own list, so no string is copied on the way.
+// One table: loaded by the library into a loader's list, which the tool only reads; the table's
+// strings in order are pointers to the loader's strings and to those the tool's edits made, so
+// no string is copied on the way; saved through the library's steps (table_saver.h).
 #ifndef STRTABLE_TABLE_H
 #define STRTABLE_TABLE_H
 
@@ -41,9 +42,9 @@ public:
 
     uint32_t Count() const;
     // Every element in order (none is null: a load makes none, and the edits below neither).
-    const CStringList::Chain& Elements() const;
+    const std::vector<const CFixedString*>& Elements() const { return m_strings; }
     static UnitsView TextOf(const CFixedString* pElement);
-    // Walks from the first element; null past the end.
+    // Null past the end.
     const CFixedString* At(uint32_t index) const;
     Strings Copy() const;
     // Views of every string, valid while the table is unchanged.
@@ -60,8 +61,7 @@ public:
     // Saves the list as the name it was loaded or created under ("-": standard output, in the
     // form it was read in).
     bool Save(std::string* pReason);
-    // Moves the strings into a table created as name and saves them there ("-": standard
-    // output in the given form). This table is empty afterwards.
+    // Saves the strings as a table created as name ("-": standard output in the given form).
     bool SaveAs(const std::string& name, Form outputForm, std::string* pReason);
 
 private:
@@ -69,9 +69,13 @@ private:
     Table& operator=(const Table&) = delete;
 
     bool Open(const std::string& name, bool load, bool anyForm, bool lock, std::string* pReason);
-    CStringList& List() const;
+    // A string of the edits' own; null when out of memory.
+    const CFixedString* Made(UnitsView text);
 
-    CStringLoader* m_pLoader = nullptr;
+    CStringLoader* m_pLoader = nullptr;  // read only: the strings loaded
+    CStringList* m_pMade = nullptr;      // the strings edits made, owned here
+    std::vector<const CFixedString*> m_strings;
+    Units m_units;                       // the name the library loads and saves
     std::string m_name;
     std::string m_path;
     Form m_form = Form::Encoded;
