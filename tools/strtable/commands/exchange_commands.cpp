@@ -119,21 +119,29 @@ CLI::Validator FormatValidator() { return CLI::IsMember(Formats()); }
 
 bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
                  const Views* pReference, const std::string& referenceFile, bool excel,
-                 const std::string& outputName, std::string* pBytes) {
+                 const std::string& outputName, const ByteWriter& write) {
     Problems problems;
+    bool refused = false;  // by the output, which says why
     try {
+        std::string bytes;
         if (format == "json") {
-            *pBytes = WriteJson(strings);
-            return true;
+            bytes = WriteJson(strings);
+            return write(bytes.data(), bytes.size());
         }
-        if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
-                            : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
+        // PO goes out a piece at a time: its text is the largest of the formats.
+        const TextSink sink = [&](const std::string& piece) {
+            refused = !write(piece.data(), piece.size());
+            return !refused;
+        };
+        if (format == "csv" ? WriteCsv(strings, pReference, excel, &bytes, &problems) && sink(bytes)
+                            : WritePo(strings, pReference, TableName(file), sink, &problems)) {
             if (format == "csv") WarnOfSpreadsheets(outputName, strings);
             return true;
         }
     } catch (const std::bad_alloc&) {
         problems.push_back({0, "out of memory"});
     }
+    if (refused) return false;
     ReportProblems(file, problems);
     ReportNothingWritten(format + " holds", file, strings, pReference, referenceFile, outputName);
     return false;
@@ -141,14 +149,7 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
 
 bool Utf8OrReport(const std::string& file, const Views& strings, const std::string& outputName) {
     Problems problems;
-    std::string utf8, reason;
-    for (size_t i = 0; i < strings.size(); ++i) {
-        bool surrogate = false;
-        for (const SLWCHAR unit : strings[i]) surrogate = surrogate || IsSurrogate(unit);
-        if (surrogate && !ExchangeUtf8(strings[i], &utf8, &reason))
-            problems.push_back({0, "string " + std::to_string(i) + " " + reason});
-    }
-    if (problems.empty()) return true;
+    if (AllExchangeUtf8(strings, nullptr, &problems)) return true;
     ReportProblems(file, problems);
     ReportNothingWritten("lines hold", file, strings, nullptr, std::string(), outputName);
     return false;
@@ -174,9 +175,26 @@ bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings) {
 }
 
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths) {
+    return WriteOutputFrom(
+        output, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); }, readPaths);
+}
+
+bool WriteOutputFrom(const std::string& output, const ByteSource& source, const std::vector<std::string>& readPaths) {
+    // A source that fails on its own has said why; a refused piece is the output's failure.
+    bool sourceFailed = false;
+    const ByteSource watched = [&](const ByteWriter& write) {
+        bool refused = false;
+        const bool made = source([&](const char* pBytes, size_t size) {
+            if (write(pBytes, size)) return true;
+            refused = true;
+            return false;
+        });
+        sourceFailed = !made && !refused;
+        return made;
+    };
     if (output.empty() || output == "-") {
-        Print(bytes);
-        return FinishOutput();
+        const bool made = watched([](const char* pBytes, size_t size) { Print(std::string(pBytes, size)); return true; });
+        return FinishOutput() && made;
     }
     for (const std::string& path : readPaths) {
         std::error_code error;
@@ -188,8 +206,8 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
     }
     ClearLastError();
     std::string reason;
-    if (ReplaceFileBytes(output, bytes, &reason)) return true;
-    ReportError(output, reason);
+    if (ReplaceFileFrom(output, watched, &reason)) return true;
+    if (!sourceFailed) ReportError(output, reason);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "exchange/json_format.h"
+#include "system/replace_file.h"
 #include "table/table.h"
 
 namespace strtable {
@@ -22,11 +23,12 @@ std::string FormatWords(const std::string& first, bool names = false);
 // --format's check: one of Formats().
 CLI::Validator FormatValidator();
 
-// What export writes of file's strings in json, csv or po; false after reporting why it cannot
-// (outputName: where it would have gone). csv warns of strings a spreadsheet would change.
+// What export writes of file's strings in json, csv or po, handed to write; false after reporting
+// why it cannot (outputName: where it would have gone), or when write refused a piece. csv warns
+// of strings a spreadsheet would change.
 bool FormatTable(const std::string& format, const std::string& file, const std::vector<UnitsView>& strings,
                  const std::vector<UnitsView>* pReference, const std::string& referenceFile, bool excel,
-                 const std::string& outputName, std::string* pBytes);
+                 const std::string& outputName, const ByteWriter& write);
 
 // Whether UTF-8 lines can hold every string; if not, says which cannot and that nothing was
 // written to outputName.
@@ -47,6 +49,9 @@ bool ReadPoInput(const std::string& path, bool refuseFuzzy, Strings* pStrings);
 // false after reporting why not, the file then as it was. A file that is one of the tables read
 // (by any link) is refused, so an export never overwrites its source.
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths);
+// The same, of bytes as the source makes them: they are never held whole. A source that fails
+// reports why itself.
+bool WriteOutputFrom(const std::string& output, const ByteSource& source, const std::vector<std::string>& readPaths);
 
 }  // namespace strtable
 

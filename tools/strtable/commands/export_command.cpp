@@ -80,12 +80,13 @@ int RunExport(const ExportOptions& options) {
                                           options.reference + " " + std::to_string(reference.Count()));
     }
     const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
-    std::string bytes;
-    if (!FormatTable(options.format, options.file, table.Views(),
-                     options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
-                     toStandardOutput ? std::string("standard output") : options.output, &bytes))
-        return kFailed;
-    return WriteOutput(options.output, bytes, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
+    const std::vector<UnitsView> strings = table.Views();
+    const ByteSource source = [&](const ByteWriter& write) {
+        return FormatTable(options.format, options.file, strings,
+                           options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
+                           toStandardOutput ? std::string("standard output") : options.output, write);
+    };
+    return WriteOutputFrom(options.output, source, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
 }
 
 }  // namespace

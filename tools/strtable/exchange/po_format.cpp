@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -67,6 +68,8 @@ private:
 };
 
 constexpr size_t kNoLine = static_cast<size_t>(-1);  // a #: location without a line
+// Entries the library holds at once while it writes.
+constexpr size_t kEntriesAPiece = 4096;
 // Small, so that the library's many allocations and frees for one piece stay in the processor's
 // caches: a third faster than pieces of 4 MiB.
 constexpr uint64_t kPieceBytes = 256 << 10;
@@ -396,41 +399,58 @@ void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
     g_removeScratch = remove;
 }
 
-bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
+bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, const TextSink& sink,
              Problems* pProblems) {
+    if (!AllExchangeUtf8(strings, pReference, pProblems)) return false;
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
-    PoFile file(po_file_create());
-    {
-        MessageIterator iterator(file.Get());
-        AddMessage(iterator.Get(), nullptr, "", HeaderText(tableName), "", tableName, 0);
-        for (size_t i = 0; i < count; ++i) {
-            std::string text, source, reason;
-            if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
-                pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
-                continue;
-            }
-            const bool referenced = pReference != nullptr && i < pReference->size();
-            if (referenced && !ExchangeUtf8((*pReference)[i], &source, &reason)) {
-                pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
-                continue;
-            }
-            if (!referenced) source = text;
-            AddMessage(iterator.Get(), std::to_string(i).c_str(), source, text == source ? "" : text,
-                       pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i);
-        }
-    }
-    if (!pProblems->empty()) return false;
     ScratchFile scratch;
     if (scratch.Path().empty()) {
         pProblems->push_back({0, "could not create a temporary file"});
         return false;
     }
-    {
-        LibraryProblems collecting(pProblems);
-        po_file_write(file.Get(), scratch.Path().c_str(), &kHandler);
+    // The library holds every message of a file: it writes a piece of entries at a time, each
+    // piece after the header entry (which only the first passes on), so that it knows the charset.
+    std::unique_ptr<PoFile> pFile;
+    std::unique_ptr<MessageIterator> pIterator;
+    const auto startPiece = [&] {
+        pIterator.reset();
+        pFile.reset(new PoFile(po_file_create()));
+        pIterator.reset(new MessageIterator(pFile->Get()));
+        AddMessage(pIterator->Get(), nullptr, "", HeaderText(tableName), "", tableName, 0);
+    };
+    const auto writePiece = [&](bool first) {
+        pIterator.reset();
+        {
+            LibraryProblems collecting(pProblems);
+            po_file_write(pFile->Get(), scratch.Path().c_str(), &kHandler);
+        }
+        std::string piece;
+        if (pProblems->empty() && !scratch.Read(&piece)) pProblems->push_back({0, "could not write a temporary file"});
+        if (!pProblems->empty()) return false;
+        if (!first) piece.erase(0, std::min(piece.size(), piece.find("\n\n") + 1));  // the blank line stays
+        return sink(piece);
+    };
+    startPiece();
+    for (size_t i = 0; i < count; ++i) {
+        if (i % kEntriesAPiece == 0 && i > 0) {
+            if (!writePiece(i == kEntriesAPiece)) return false;
+            startPiece();
+        }
+        std::string text, source, reason;
+        if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
+            pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
+            continue;
+        }
+        const bool referenced = pReference != nullptr && i < pReference->size();
+        if (referenced && !ExchangeUtf8((*pReference)[i], &source, &reason)) {
+            pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
+            continue;
+        }
+        if (!referenced) source = text;
+        AddMessage(pIterator->Get(), std::to_string(i).c_str(), source, text == source ? "" : text,
+                   pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i);
     }
-    if (pProblems->empty() && !scratch.Read(pOut)) pProblems->push_back({0, "could not write a temporary file"});
-    return pProblems->empty();
+    return writePiece(count <= kEntriesAPiece);
 }
 
 bool ReadPo(const std::string& bytes, bool refuseFuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {

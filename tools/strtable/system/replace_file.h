@@ -4,6 +4,8 @@
 #ifndef STRTABLE_REPLACE_FILE_H
 #define STRTABLE_REPLACE_FILE_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace strtable {
@@ -14,6 +16,14 @@ namespace strtable {
 // A target that is not a regular file (a device, a pipe) is written in place. False with the
 // reason in words.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason);
+
+// Hands the new bytes to the writer piece by piece, so that they need not be held whole; false
+// when it could not make them or the writer refused a piece (a failure to write).
+typedef std::function<bool(const char* pBytes, size_t size)> ByteWriter;
+typedef std::function<bool(const ByteWriter& write)> ByteSource;
+// The same replace, of bytes as the source makes them; false also when the source fails, the
+// target then as it was.
+bool ReplaceFileFrom(const std::string& path, const ByteSource& source, std::string* pReason);
 
 }  // namespace strtable
 

@@ -25,9 +25,9 @@ std::string Cause() {
     return cause.empty() ? "could not be written" : cause;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+bool WriteAll(int fd, const char* pBytes, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, pBytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -57,9 +57,13 @@ bool FollowLinks(std::string* pPath, std::string* pReason) {
     return false;
 }
 
-bool WriteInPlace(const std::string& path, const std::string& bytes, std::string* pReason) {
+bool WriteFrom(int fd, const ByteSource& source) {
+    return source([fd](const char* pBytes, size_t size) { return WriteAll(fd, pBytes, size); });
+}
+
+bool WriteInPlace(const std::string& path, const ByteSource& source, std::string* pReason) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    bool written = fd >= 0 && WriteAll(fd, bytes);
+    bool written = fd >= 0 && WriteFrom(fd, source);
     if (!written) *pReason = Cause();
     if (fd >= 0 && ::close(fd) != 0 && written) {
         written = false;
@@ -71,6 +75,11 @@ bool WriteInPlace(const std::string& path, const std::string& bytes, std::string
 }  // namespace
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason) {
+    return ReplaceFileFrom(path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); },
+                           pReason);
+}
+
+bool ReplaceFileFrom(const std::string& path, const ByteSource& source, std::string* pReason) {
     *pReason = RefusedInSharedDirectory(path);
     if (!pReason->empty()) return false;
     std::string target = path;
@@ -86,7 +95,7 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
         *pReason = "is a directory";
         return false;
     }
-    if (existed && !S_ISREG(old.st_mode)) return WriteInPlace(target, bytes, pReason);
+    if (existed && !S_ISREG(old.st_mode)) return WriteInPlace(target, source, pReason);
     if (existed && ::access(target.c_str(), W_OK) != 0) {
         *pReason = "permission denied";
         return false;
@@ -107,7 +116,7 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
     }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0 &&
+    bool ok = WriteFrom(fd, source) && ::fsync(fd) == 0 &&
               ::fchmod(fd, existed ? old.st_mode & 07777 : 0666 & ~mask) == 0;
     if (ok && existed && ::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         // The owner stays root's; the content is what was asked for.

@@ -26,6 +26,11 @@ std::string Cause() {
 }  // namespace
 
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason) {
+    return ReplaceFileFrom(path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); },
+                           pReason);
+}
+
+bool ReplaceFileFrom(const std::string& path, const ByteSource& source, std::string* pReason) {
     const std::wstring target = Wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -43,13 +48,16 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::st
         *pReason = Cause();
         return false;
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const DWORD chunk = static_cast<DWORD>(bytes.size() - done < (1u << 30) ? bytes.size() - done : (1u << 30));
-        DWORD written = 0;
-        ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-        done += written;
-    }
+    bool ok = source([file](const char* pBytes, size_t size) {
+        bool whole = true;
+        for (size_t done = 0; whole && done < size;) {
+            const DWORD chunk = static_cast<DWORD>(size - done < (1u << 30) ? size - done : (1u << 30));
+            DWORD written = 0;
+            whole = WriteFile(file, pBytes + done, chunk, &written, nullptr) && written == chunk;
+            done += written;
+        }
+        return whole;
+    });
     ok = ok && FlushFileBuffers(file);
     if (!ok) *pReason = Cause();
     CloseHandle(file);
