@@ -636,4 +636,65 @@ TEST_F(TrialTest, TheDemoBuildsWhatTheInstallNeeds) {
     EXPECT_GE(found, 4u);
 }
 
+// A long job shows how far it has come on a terminal's standard error, and clears the line at
+// the end; a pipe or a file gets nothing, nor does a job that ends within the second.
+TEST_F(TrialTest, ProgressShowsOnATerminalOnly) {
+    if (!HaveProgram("python3")) GTEST_SKIP() << "no python3";
+    Table strings;
+    for (int i = 0; i < 5000; ++i) strings.push_back(Utf16("s" + std::to_string(i)));
+    Saved("big.txt", strings);
+    // The tool on a terminal of its own; prints what the terminal got.
+    const std::string onTerminal =
+        "import os, pty, sys\n"
+        "pid, fd = pty.fork()\n"
+        "if pid == 0:\n"
+        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+        "out = b''\n"
+        "while True:\n"
+        "    try:\n"
+        "        data = os.read(fd, 65536)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not data:\n"
+        "        break\n"
+        "    out += data\n"
+        "_, status = os.waitpid(pid, 0)\n"
+        "sys.stdout.write(out.decode())\n"
+        "sys.exit(os.waitstatus_to_exitcode(status))\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string shown;
+    } kCases[] = {
+        {"export", {"export", "@big.txt", "-o", "@big.lines"}, "strtable: export: 1024 of 5000 strings (20%)"},
+        {"export to po", {"export", "@big.txt", "--format", "po", "-o", "@big.po"}, " bytes written"},
+        {"import", {"import", "@back.txt", "@big.lines"}, "strtable: import: 1024 of 5000 lines (20%)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {"env", "STRTABLE_PROGRESS_AFTER=0", "python3", "-c", onTerminal, STRTABLE_PATH};
+        for (const std::string& a : Expand(c.args)) argv.push_back(a);
+        RunResult r = Run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.compare(0, 11, "\rstrtable: "), 0) << r.out;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        ASSERT_GE(r.out.size(), 2u);
+        EXPECT_EQ(r.out.substr(r.out.size() - 2), " \r") << r.out;  // the line cleared
+        // Within the second, nothing.
+        argv.erase(argv.begin(), argv.begin() + 2);
+        r = Run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        // Nor to a file, however long the job.
+        std::vector<std::string> plain = {"env", "STRTABLE_PROGRESS_AFTER=0", STRTABLE_PATH};
+        for (const std::string& a : Expand(c.args)) plain.push_back(a);
+        r = Run(plain);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    Table back;
+    ASSERT_TRUE(LoadWithLibrary(Path("back.txt"), &back));
+    EXPECT_EQ(back, strings);
+}
+
 }  // namespace

@@ -1,5 +1,4 @@
-#include "commands/export_command.h"
-
+// export: a table's strings as UTF-8 lines, exactly, nothing else, or in an exchange format.
 #include <memory>
 
 #include "commands/commands.h"
@@ -7,23 +6,13 @@
 #include "exchange/csv_format.h"
 #include "exchange/po_format.h"
 #include "report/output.h"
+#include "report/progress.h"
 #include "report/report.h"
 #include "table/read_back.h"
 #include "table/table_io.h"
 #include "text/words.h"
 
 namespace strtable {
-
-bool WriteLines(const std::string& file, const std::vector<UnitsView>& strings) {
-    std::string out;
-    for (size_t i = 0; i < strings.size(); ++i) {
-        AppendExact(file, i, strings[i], &out);
-        out += '\n';
-        if (out.size() > kOutputChunk) Print(&out);
-    }
-    Print(&out);
-    return FinishOutput();
-}
 
 namespace {
 
@@ -61,16 +50,20 @@ int RunExport(const ExportOptions& options) {
         const std::vector<UnitsView> strings = table.Views();
         if (!Utf8OrReport(options.file, strings, toStandardOutput ? std::string("standard output") : options.output))
             return kFailed;
-        std::string out = LinesStart(strings);
-        if (toStandardOutput) {
-            Print(out);
-            return WriteLines(options.file, strings) ? kSuccess : kFailed;
-        }
-        for (size_t i = 0; i < strings.size(); ++i) {
-            AppendExact(options.file, i, strings[i], &out);
-            out += '\n';
-        }
-        return WriteOutput(options.output, out, {table.Path()}) ? kSuccess : kFailed;
+        Progress progress("export");
+        const ByteSource source = [&](const ByteWriter& write) {
+            std::string out = LinesStart(strings);
+            for (size_t i = 0; i < strings.size(); ++i) {
+                AppendExact(options.file, i, strings[i], &out);
+                out += '\n';
+                progress.Step(i + 1, strings.size(), "strings");
+                if (out.size() < kOutputChunk) continue;
+                if (!write(out.data(), out.size())) return false;
+                out.clear();
+            }
+            return write(out.data(), out.size());
+        };
+        return WriteOutputFrom(options.output, source, {table.Path()}) ? kSuccess : kFailed;
     }
     Table reference;
     if (!options.reference.empty()) {
@@ -81,10 +74,16 @@ int RunExport(const ExportOptions& options) {
     }
     const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
     const std::vector<UnitsView> strings = table.Views();
+    Progress progress("export");
+    uint64_t written = 0;
     const ByteSource source = [&](const ByteWriter& write) {
         return FormatTable(options.format, options.file, strings,
                            options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
-                           toStandardOutput ? std::string("standard output") : options.output, write);
+                           toStandardOutput ? std::string("standard output") : options.output,
+                           [&](const char* pBytes, size_t size) {
+                               progress.Show(written += size, 0, "bytes written");
+                               return write(pBytes, size);
+                           });
     };
     return WriteOutputFrom(options.output, source, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
 }

@@ -13,6 +13,7 @@
 #include "exchange/csv_format.h"
 #include "exchange/exchange.h"
 #include "exchange/po_format.h"
+#include "report/progress.h"
 #include "report/report.h"
 #include "table/file_bytes.h"
 #include "table/table_form.h"
@@ -159,7 +160,11 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, reason);
             return kFailed;
         }
-        if (!ReadJsonInput(inputName, read, [&table](UnitsView text) { return table.Append(text); })) {
+        Progress progress("import");
+        if (!ReadJsonInput(inputName, read, [&](UnitsView text) {
+                progress.Step(table.Count(), 0, "strings read");
+                return table.Append(text);
+            })) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
@@ -188,7 +193,9 @@ int RunImport(const ImportOptions& options) {
     Refusals refusals(inputName);
     Strings strings;
     const std::vector<Line> lines = SplitLines(input);
+    Progress progress("import");
     for (size_t n = 0; n < lines.size(); ++n) {
+        progress.Step(n + 1, lines.size(), "lines");
         const size_t start = n == 0 ? textStart : lines[n].start;
         const auto first = input.begin() + start, last = input.begin() + lines[n].end;
         const auto bad = utf8::find_invalid(first, last);

@@ -102,6 +102,8 @@ std::FILE* CreateNewFile(const std::string& path);
 // console is given the text as UTF-16 (WriteConsoleW), which shows every character whatever its
 // code page; a pipe, a file and every POSIX stream get the bytes.
 bool WriteText(std::FILE* stream, const char* pData, size_t size);
+// Whether the stream is a terminal (a console on Windows), where a person watches.
+bool IsTerminal(std::FILE* stream);
 
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.

@@ -29,6 +29,8 @@ bool WriteText(std::FILE* stream, const char* pData, size_t size) {
     return std::fwrite(pData, 1, size, stream) == size;
 }
 
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
 std::string SystemPath(std::string path) {
     for (char& c : path) c = stringloader::format::MapSeparator(c);
     return path;

@@ -232,4 +232,6 @@ std::string SystemPath(std::string path) { return path; }
 // A save replaces a link on Windows rather than following it.
 std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
 }  // namespace strtable
