@@ -668,6 +668,9 @@ TEST_F(TrialTest, ProgressShowsOnATerminalOnly) {
     } kCases[] = {
         {"export", {"export", "@big.txt", "-o", "@big.lines"}, "strtable: export: 1024 of 5000 strings (20%)"},
         {"export to po", {"export", "@big.txt", "--format", "po", "-o", "@big.po"}, " bytes written"},
+        {"export to json", {"export", "@big.txt", "--format", "json", "-o", "@big.json"},
+         "strtable: export: 4096 of 5000 strings (81%)"},
+        {"import of json", {"import", "@json.txt", "@big.json", "--format", "json"}, " strings read"},
         {"import", {"import", "@back.txt", "@big.lines"}, "strtable: import: 1024 of 5000 lines (20%)"},
     };
     for (const auto& c : kCases) {

@@ -8,11 +8,26 @@
 
 #include <CLI/CLI.hpp>
 
+#include "exchange/exchange.h"
 #include "exchange/json_format.h"
+#include "report/progress.h"
 #include "system/replace_file.h"
 #include "table/table.h"
 
 namespace strtable {
+
+// The exchange formats' progress goes to progress for as long as this lives.
+class FormatProgress {
+public:
+    explicit FormatProgress(Progress& progress) {
+        SetProgressHook([&progress](uint64_t done, uint64_t total, const char* pUnit) {
+            progress.Show(done, total, pUnit);
+        });
+    }
+    ~FormatProgress() { SetProgressHook(nullptr); }
+    FormatProgress(const FormatProgress&) = delete;
+    FormatProgress& operator=(const FormatProgress&) = delete;
+};
 
 // The formats this strtable reads and writes: lines, json, and csv and po where it was built
 // with them.

@@ -75,6 +75,7 @@ int RunExport(const ExportOptions& options) {
     const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
     const std::vector<UnitsView> strings = table.Views();
     Progress progress("export");
+    const FormatProgress formatProgress(progress);
     uint64_t written = 0;
     const ByteSource source = [&](const ByteWriter& write) {
         return FormatTable(options.format, options.file, strings,

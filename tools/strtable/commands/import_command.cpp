@@ -126,6 +126,8 @@ int RunImport(const ImportOptions& options) {
         ReportError("--refuse-fuzzy", "only po has fuzzy entries");
         return kUsage;
     }
+    Progress progress("import");
+    const FormatProgress formatProgress(progress);
     Bytes bytes;
     std::string reason;
     const bool fromStandardInput = options.input.empty() || options.input == "-";
@@ -160,7 +162,6 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, reason);
             return kFailed;
         }
-        Progress progress("import");
         if (!ReadJsonInput(inputName, read, [&](UnitsView text) {
                 progress.Step(table.Count(), 0, "strings read");
                 return table.Append(text);
@@ -193,7 +194,6 @@ int RunImport(const ImportOptions& options) {
     Refusals refusals(inputName);
     Strings strings;
     const std::vector<Line> lines = SplitLines(input);
-    Progress progress("import");
     for (size_t n = 0; n < lines.size(); ++n) {
         progress.Step(n + 1, lines.size(), "lines");
         const size_t start = n == 0 ? textStart : lines[n].start;

@@ -193,6 +193,7 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     bool parsed = true;
     while (parsed && start < bytes.size() && !pReading->refused) {
         const size_t size = std::min(kBlock, bytes.size() - start);
+        ShowExchangeProgress(start, bytes.size(), "bytes read");
         const size_t done = csv_parse(&parser, bytes.data() + start, size, OnField, OnRecordEnd, pReading);
         parsed = done == size;
         start += done;
@@ -239,6 +240,7 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
     for (size_t i = 0; i < count; ++i) {
         const UnitsView text = i < strings.size() ? strings[i] : UnitsView();
         const UnitsView reference = pReference != nullptr && i < pReference->size() ? (*pReference)[i] : UnitsView();
+        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, count, "strings");
         std::string utf8, reason;
         if (MayHoldSurrogates(text) && !ExchangeUtf8(text, &utf8, &reason)) {
             pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});

@@ -25,6 +25,12 @@ typedef std::vector<UnitsView> Views;
 
 // Takes a writer's text a piece at a time, in order; false stops the writer.
 typedef std::function<bool(const std::string& piece)> TextSink;
+
+// How far a long reading or writing has come (done of total, in the unit it names), for a
+// progress line; a job sets it for as long as it runs, and the formats call it now and then.
+typedef std::function<void(uint64_t done, uint64_t total, const char* pUnit)> ProgressHook;
+void SetProgressHook(ProgressHook hook);
+void ShowExchangeProgress(uint64_t done, uint64_t total, const char* pUnit);
 inline Views ViewsOf(const Strings& strings) { return Views(strings.begin(), strings.end()); }
 
 // Empty when the UTF-8 text can be a string of a table (then *pUnits holds it); otherwise why

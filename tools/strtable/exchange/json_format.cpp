@@ -279,6 +279,7 @@ std::string WriteJson(const std::vector<UnitsView>& strings) {
     for (size_t i = 0; i < strings.size(); ++i) {
         if (i != 0) out += ',';
         out += UnitsToJson(strings[i]);
+        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, strings.size(), "strings");
     }
     out += "]\n";
     return out;

@@ -487,6 +487,7 @@ bool ReadPoFile(const std::string& path, bool refuseFuzzy, Strings* pStrings, Pr
     Taking taking{refuseFuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
     size_t entry = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
+        ShowExchangeProgress(pieces[k].start, size, "bytes read");
         const bool prefixed = k > 0 && !header.empty();
         size_t prefixLines = prefixed ? headerLines : 0;
         if (pieces.size() > 1) {
