@@ -193,7 +193,10 @@ bool WriteOutputFrom(const std::string& output, const ByteSource& source, const 
         return made;
     };
     if (output.empty() || output == "-") {
-        const bool made = watched([](const char* pBytes, size_t size) { Print(std::string(pBytes, size)); return true; });
+        const bool made = watched([](const char* pBytes, size_t size) {
+            Print(pBytes, size);
+            return true;
+        });
         return FinishOutput() && made;
     }
     for (const std::string& path : readPaths) {
