@@ -11,13 +11,18 @@ namespace strtable {
 namespace {
 
 // Where the process started, as near as the tool can tell: before main, with its statics.
-const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+const uint64_t g_start = ClockMilliseconds();
 
-std::chrono::milliseconds Delay() {
+// STRTABLE_PROGRESS_AFTER when it is a decimal number of milliseconds, else a second.
+uint64_t Delay() {
     const char* pAfter = std::getenv("STRTABLE_PROGRESS_AFTER");
-    char* pEnd = nullptr;
-    const long after = pAfter != nullptr ? std::strtol(pAfter, &pEnd, 10) : -1;
-    return std::chrono::milliseconds(pAfter != nullptr && *pAfter != '\0' && *pEnd == '\0' && after >= 0 ? after : 1000);
+    if (pAfter == nullptr || *pAfter == '\0') return 1000;
+    uint64_t after = 0;
+    for (const char* p = pAfter; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || after > 86400000) return 1000;
+        after = after * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    return after;
 }
 
 }  // namespace
@@ -32,9 +37,9 @@ Progress::~Progress() {
 }
 
 void Progress::Draw(uint64_t done, uint64_t total, const char* pUnit) {
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    const uint64_t now = ClockMilliseconds();
     if (now < m_next) return;
-    m_next = now + std::chrono::milliseconds(200);
+    m_next = now + 200;
     std::string line = "strtable: " + m_job + ": " + std::to_string(done);
     if (total > 0) line += " of " + std::to_string(total);
     line += std::string(" ") + pUnit;

@@ -5,7 +5,6 @@
 #ifndef STRTABLE_PROGRESS_H
 #define STRTABLE_PROGRESS_H
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -35,7 +34,8 @@ private:
     bool m_on = false;     // standard error is a terminal
     size_t m_width = 0;    // of the line on it, to be cleared; 0 for none
     uint64_t m_calls = 0;
-    std::chrono::steady_clock::time_point m_next;  // when the line may be drawn again
+    uint64_t m_next;  // when the line may be drawn again, in ClockMilliseconds
+
 };
 
 }  // namespace strtable

@@ -104,6 +104,8 @@ std::FILE* CreateNewFile(const std::string& path);
 bool WriteText(std::FILE* stream, const char* pData, size_t size);
 // Whether the stream is a terminal (a console on Windows), where a person watches.
 bool IsTerminal(std::FILE* stream);
+// Milliseconds on a clock that only goes forward, from some fixed start.
+uint64_t ClockMilliseconds();
 
 // std::fopen of a UTF-8 path: on Windows through the wide name, since the narrow one is taken in
 // the ANSI code page there and a name outside it would never open.
