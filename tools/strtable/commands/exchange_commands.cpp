@@ -123,17 +123,13 @@ bool FormatTable(const std::string& format, const std::string& file, const Views
     Problems problems;
     bool refused = false;  // by the output, which says why
     try {
-        std::string bytes;
-        if (format == "json") {
-            bytes = WriteJson(strings);
-            return write(bytes.data(), bytes.size());
-        }
-        // PO goes out a piece at a time: its text is the largest of the formats.
+        // Every format goes out a piece at a time, never held whole.
         const TextSink sink = [&](const std::string& piece) {
             refused = !write(piece.data(), piece.size());
             return !refused;
         };
-        if (format == "csv" ? WriteCsv(strings, pReference, excel, &bytes, &problems) && sink(bytes)
+        if (format == "json") return WriteJson(strings, sink);
+        if (format == "csv" ? WriteCsv(strings, pReference, excel, sink, &problems)
                             : WritePo(strings, pReference, TableName(file), sink, &problems)) {
             if (format == "csv") WarnOfSpreadsheets(outputName, strings);
             return true;

@@ -211,29 +211,16 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     return parsed && !pReading->refused;
 }
 
-// Only text with a surrogate needs ExchangeUtf8's closer look for a lone one.
-bool MayHoldSurrogates(UnitsView text) {
-    for (const SLWCHAR unit : text)
-        if (unit >= 0xD800 && unit <= 0xDFFF) return true;
-    return false;
-}
-
-// Room for the whole file as most tables make it (UTF-8 of up to three bytes a unit), so that
-// the text is not copied as it grows; the pages not written are never touched.
-size_t OutputEstimate(const Views& strings, const Views* pReference) {
-    size_t units = 0;
-    for (const UnitsView text : strings) units += text.size();
-    for (size_t i = 0; pReference != nullptr && i < pReference->size(); ++i) units += (*pReference)[i].size();
-    const size_t count = strings.size() + (pReference != nullptr ? pReference->size() : 0);
-    return 3 * units + 16 * count + 64;
-}
+// Text handed on in pieces of about this size.
+constexpr size_t kOutputPiece = 1 << 20;
 
 }  // namespace
 
-bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
+bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, const TextSink& sink,
               Problems* pProblems) {
+    if (!AllExchangeUtf8(strings, pReference, pProblems)) return false;
     std::string out = byteOrderMark ? kByteOrderMark : "";
-    out.reserve(OutputEstimate(strings, pReference));
+    out.reserve(kOutputPiece + (1 << 16));
     out += pReference != nullptr ? "index,string,reference\r\n" : "index,string\r\n";
     // Rows run to the longer of the two, as a PO file's entries do; a string the table lacks is empty.
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
@@ -241,15 +228,6 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
         const UnitsView text = i < strings.size() ? strings[i] : UnitsView();
         const UnitsView reference = pReference != nullptr && i < pReference->size() ? (*pReference)[i] : UnitsView();
         if (i % 4096 == 4095) ShowExchangeProgress(i + 1, count, "strings");
-        std::string utf8, reason;
-        if (MayHoldSurrogates(text) && !ExchangeUtf8(text, &utf8, &reason)) {
-            pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
-            continue;
-        }
-        if (MayHoldSurrogates(reference) && !ExchangeUtf8(reference, &utf8, &reason)) {
-            pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
-            continue;
-        }
         out += std::to_string(i);
         out += ',';
         AppendField(text, &out);
@@ -258,10 +236,11 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
             AppendField(reference, &out);
         }
         out += "\r\n";
+        if (out.size() < kOutputPiece) continue;
+        if (!sink(out)) return false;
+        out.clear();
     }
-    if (!pProblems->empty()) return false;
-    pOut->swap(out);
-    return true;
+    return sink(out);
 }
 
 bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {

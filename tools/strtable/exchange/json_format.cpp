@@ -268,6 +268,23 @@ bool ReadCarefully(std::string_view bytes, const StringTaker& take, size_t taken
 
 }  // namespace
 
+bool WriteJson(const std::vector<UnitsView>& strings, const TextSink& sink) {
+    constexpr size_t kPiece = 1 << 20;
+    std::string out;
+    out.reserve(kPiece + (1 << 16));
+    out += "[";
+    for (size_t i = 0; i < strings.size(); ++i) {
+        if (i != 0) out += ',';
+        out += UnitsToJson(strings[i]);
+        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, strings.size(), "strings");
+        if (out.size() < kPiece) continue;
+        if (!sink(out)) return false;
+        out.clear();
+    }
+    out += "]\n";
+    return sink(out);
+}
+
 std::string WriteJson(const std::vector<UnitsView>& strings) {
     // Room for most tables' text (UTF-8 of up to three bytes a unit), so that it is not copied
     // as it grows; the pages not written are never touched.
@@ -275,13 +292,10 @@ std::string WriteJson(const std::vector<UnitsView>& strings) {
     for (const UnitsView text : strings) units += text.size();
     std::string out;
     out.reserve(3 * units + 3 * strings.size() + 3);
-    out += "[";
-    for (size_t i = 0; i < strings.size(); ++i) {
-        if (i != 0) out += ',';
-        out += UnitsToJson(strings[i]);
-        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, strings.size(), "strings");
-    }
-    out += "]\n";
+    WriteJson(strings, [&out](const std::string& piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 
