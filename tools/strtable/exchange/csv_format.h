@@ -21,12 +21,8 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
               Problems* pProblems);
 inline bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
                      Problems* pProblems) {
-    std::string out;
-    if (!WriteCsv(strings, pReference, byteOrderMark, [&out](const std::string& piece) { out += piece; return true; },
-                  pProblems))
-        return false;
-    pOut->swap(out);
-    return true;
+    return GatherText([&](const TextSink& sink) { return WriteCsv(strings, pReference, byteOrderMark, sink, pProblems); },
+                      pOut);
 }
 inline bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
                      Problems* pProblems) {

@@ -26,6 +26,19 @@ typedef std::vector<UnitsView> Views;
 // Takes a writer's text a piece at a time, in order; false stops the writer.
 typedef std::function<bool(const std::string& piece)> TextSink;
 
+// A writer's pieces gathered in *pOut; *pOut as it was when write fails.
+template <typename Write>
+bool GatherText(const Write& write, std::string* pOut) {
+    std::string out;
+    if (!write([&out](const std::string& piece) {
+            out += piece;
+            return true;
+        }))
+        return false;
+    pOut->swap(out);
+    return true;
+}
+
 // How far a long reading or writing has come (done of total, in the unit it names), for a
 // progress line; a job sets it for as long as it runs, and the formats call it now and then.
 typedef std::function<void(uint64_t done, uint64_t total, const char* pUnit)> ProgressHook;

@@ -22,12 +22,8 @@ bool WritePo(const Views& strings, const Views* pReference, const std::string& t
              Problems* pProblems);
 inline bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
                     Problems* pProblems) {
-    std::string out;
-    if (!WritePo(strings, pReference, tableName, [&out](const std::string& piece) { out += piece; return true; },
-                 pProblems))
-        return false;
-    pOut->swap(out);
-    return true;
+    return GatherText([&](const TextSink& sink) { return WritePo(strings, pReference, tableName, sink, pProblems); },
+                      pOut);
 }
 inline bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
                     Problems* pProblems) {
