@@ -4,6 +4,7 @@
 set(FUZZ_JSON_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/exchange/json_format.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/exchange/json_plain_array.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/exchange/progress_hook.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/round_trip.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/text/utf.cpp)
 set(FUZZ_JSON_LIBRARIES stringloader_format ${STRTABLE_UTF8CPP} nlohmann_json::nlohmann_json strtable_rapidjson)
@@ -35,6 +36,7 @@ if(STRTABLE_PO)
   set(FUZZ_PO_SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/exchange/exchange.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/exchange/po_format.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/exchange/progress_hook.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/text/indices.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/text/placeholders.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/text/round_trip.cpp

@@ -2,12 +2,16 @@
 """Times strtable against the Python scripts beside this file, job by job, on one table, and its
 exchange formats against Python's json and csv and against gettext's own tools on the same files.
 
-    run.py STRTABLE TABLE.txt [REPETITIONS [JOB,JOB...]]
+    run.py STRTABLE TABLE.txt [REPETITIONS [JOB,JOB...]] [--memory=BIG.txt ...]
 
 Each job runs REPETITIONS times for each side, the two sides taking turns; the medians of the
 wall time and of the peak resident memory (the kernel's maxrss of the process) count. A job
 that writes starts from a fresh copy of the table each time, made outside the timing. Prints
 one line a target with its bound and verdict; exits 1 when a target is not met.
+
+Then the memory rows: on TABLE and on each --memory table, the peak of every export and import
+against the peak of loading the same table (count), at most MEMORY_BOUND times it. These run
+strtable alone, REPETITIONS times a job (at most 3 on a --memory table), medians again.
 """
 import os
 import shutil
@@ -45,6 +49,14 @@ JOBS = [
 # The exchange files the jobs read, written by strtable once, outside the timing.
 FORMATS = {"JSON": "json", "CSV": "csv", "PO": "po"}
 
+# Every export and import at most this many times the peak memory of loading the table.
+MEMORY_BOUND = 1.5
+LOAD = ["count", "TABLE"]
+MEMORY_JOBS = [
+    ("export_lines", ["export", "TABLE", "-o", "OUT"]),
+    ("import_lines", ["import", "WORK", "LINES"]),
+] + [(name, args) for name, args, *_ in JOBS if name.startswith(("export_", "import_"))]
+
 
 def python_arguments(args):
     """strtable's arguments less its options (--format F, -o): what the job's script takes."""
@@ -67,17 +79,60 @@ def run_once(argv):
     return elapsed, usage.ru_maxrss * 1024
 
 
-def main():
-    tool, table = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    repetitions = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    chosen = sys.argv[4].split(",") if len(sys.argv) > 4 else [job[0] for job in JOBS]
-    work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
-    work, out = os.path.join(work_dir, "work.txt"), os.path.join(work_dir, "out.dat")
-    files = {"WORK": work, "TABLE": table, "OUT": out}
-    for name, format in FORMATS.items():
+def exchange_files(tool, table, work_dir):
+    """The files the jobs name, the exchange files written from the table."""
+    files = {"WORK": os.path.join(work_dir, "work.txt"), "TABLE": table, "OUT": os.path.join(work_dir, "out.dat")}
+    for name, format in list(FORMATS.items()) + [("LINES", "lines")]:
         files[name] = os.path.join(work_dir, "table." + format)
         subprocess.run([tool, "export", table, "--format", format, "-o", files[name]], check=True,
                        stderr=subprocess.DEVNULL)
+    return files
+
+
+def peak_of(argv, table, files, writes, repetitions):
+    """The median peak memory of a job of strtable's, from a fresh working copy each time."""
+    peaks = []
+    for _ in range(repetitions):
+        if writes:
+            shutil.copyfile(table, files["WORK"])
+            if os.path.exists(files["OUT"]):
+                os.remove(files["OUT"])
+        peaks.append(run_once(argv)[1])
+    return statistics.median(peaks)
+
+
+def memory_rows(tool, table, repetitions, chosen):
+    """Prints each export's and import's peak against the load's; whether every bound was met."""
+    work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
+    met = True
+    try:
+        files = exchange_files(tool, table, work_dir)
+        load = peak_of([tool] + [files.get(a, a) for a in LOAD], table, files, False, repetitions)
+        print("memory on %s (%.1f MB): at most %.1f times the peak of loading it (count), %.0f MB" % (
+            os.path.basename(table), os.path.getsize(table) / 1e6, MEMORY_BOUND, load / 1e6))
+        print("%-13s %10s %7s %6s %8s" % ("job", "peak", "ratio", "bound", "verdict"))
+        for name, args in MEMORY_JOBS:
+            if chosen is not None and name not in chosen:
+                continue
+            peak = peak_of([tool] + [files.get(a, a) for a in args], table, files, True, repetitions)
+            ratio = peak / load
+            met = met and ratio <= MEMORY_BOUND
+            print("%-13s %8.0fMB %7.2f %6.1f %8s" % (name, peak / 1e6, ratio, MEMORY_BOUND,
+                                                    "met" if ratio <= MEMORY_BOUND else "NOT met"), flush=True)
+    finally:
+        shutil.rmtree(work_dir)
+    return met
+
+
+def main():
+    memory_tables = [os.path.abspath(a[len("--memory="):]) for a in sys.argv[1:] if a.startswith("--memory=")]
+    argv = [a for a in sys.argv if not a.startswith("--memory=")]
+    tool, table = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    repetitions = int(argv[3]) if len(argv) > 3 else 5
+    chosen = argv[4].split(",") if len(argv) > 4 else None
+    work_dir = tempfile.mkdtemp(prefix="strtable-bench-", dir=os.path.dirname(table))
+    files = exchange_files(tool, table, work_dir)
+    work, out = files["WORK"], files["OUT"]
     size = os.path.getsize(table)
     print("table: %s (%.1f MB); %d repetitions a side, medians" % (table, size / 1e6, repetitions))
     print("%-11s %-7s %-44s %s" % ("", "", "------------------- time -------------------",
@@ -88,7 +143,7 @@ def main():
     failed = False
     try:
         for name, args, writes, time_bound, memory_bound, *peer in JOBS:
-            if name not in chosen:
+            if chosen is not None and name not in chosen:
                 continue
             args = [files.get(a, a) for a in args]
             if peer:
@@ -128,6 +183,11 @@ def main():
     finally:
         shutil.rmtree(work_dir)
     print("time: wall clock of the whole process; memory: peak resident set (maxrss)")
+    for memory_table in [table] + memory_tables:
+        print()
+        if not memory_rows(tool, memory_table, repetitions if memory_table == table else min(repetitions, 3),
+                           chosen):
+            failed = True
     return 1 if failed else 0
 
 

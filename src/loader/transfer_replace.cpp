@@ -30,10 +30,34 @@ DWORD ShortWriteError(const SReplacement& replacement, DWORD nMissing) {
     return kErrorWriteFault;
 }
 
+struct SPieceWriter {
+    SReplacement* pReplacement;
+};
+
+bool WritePiece(void* pWriter, const uint8_t* pBytes, uint32_t nBytes) {
+    SReplacement& replacement = *static_cast<SPieceWriter*>(pWriter)->pReplacement;
+    DWORD nWritten = 0;
+    SetLastError(kErrorSuccess);  // a short write that reports no error is given one below
+    if (Table().WriteFile(replacement.hFile, pBytes, nBytes, &nWritten, nullptr) != 0 && nWritten == nBytes) return true;
+    if (GetLastError() == kErrorSuccess) {
+        SetLastError(ShortWriteError(replacement, nBytes - (nWritten < nBytes ? nWritten : nBytes)));
+    }
+    return false;
+}
+
+bool MakeFromBuffer(void* pSource, FnWritePiece* pWrite, void* pWriter) {
+    const SMemoryBufferInfo* const pInfo = static_cast<const SMemoryBufferInfo*>(pSource);
+    return pWrite(pWriter, pInfo->pBuffer, pInfo->nSize);
+}
+
 }  // namespace
 
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || (pInfo->pBuffer == nullptr && pInfo->nSize != 0)) return false;
+    return ReplaceFileFrom(name, &MakeFromBuffer, const_cast<SMemoryBufferInfo*>(pInfo));
+}
+
+bool ReplaceFileFrom(const STransferName& name, FnMakeFile* pMake, void* pSource) {
     // Two native paths: too large for a small thread stack.
     SReplacement* pReplacement = memory::New<SReplacement>();
     if (pReplacement == nullptr) {
@@ -52,14 +76,8 @@ bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo)
         return false;
     }
 
-    DWORD nWritten = 0;
-    SetLastError(kErrorSuccess);  // a short write that reports no error is given one below
-    bool bDone = calls.WriteFile(pReplacement->hFile, pInfo->pBuffer, pInfo->nSize, &nWritten, nullptr) != 0 &&
-                 nWritten == pInfo->nSize;
-    if (!bDone && GetLastError() == kErrorSuccess) {
-        const DWORD nMissing = pInfo->nSize - (nWritten < pInfo->nSize ? nWritten : pInfo->nSize);
-        SetLastError(ShortWriteError(*pReplacement, nMissing));
-    }
+    SPieceWriter writer = {pReplacement};
+    bool bDone = pMake(pSource, &WritePiece, &writer);
     // Never retried: a second flush can report success for data the first one lost.
     if (bDone) bDone = calls.FlushFileBuffers(pReplacement->hFile) != 0;
     if (bDone) {

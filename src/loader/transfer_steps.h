@@ -21,6 +21,14 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo);
 // old file is left as it was and no temporary file remains.
 bool ReplaceWholeFile(const STransferName& name, const SMemoryBufferInfo* pInfo);
 
+// The same, with the new bytes made a piece at a time as they are written, so that they need not
+// be held whole (the strtable tool's exports): make(pSource, write, pWriter) hands each piece to
+// write(pWriter, ...), which is false (the last error set) when the write fails, and is itself
+// false when a write failed or it could not make the bytes; the old file then stays as it was.
+typedef bool FnWritePiece(void* pWriter, const uint8_t* pBytes, uint32_t nBytes);
+typedef bool FnMakeFile(void* pSource, FnWritePiece* pWrite, void* pWriter);
+bool ReplaceFileFrom(const STransferName& name, FnMakeFile* pMake, void* pSource);
+
 }  // namespace stringloader
 
 #endif

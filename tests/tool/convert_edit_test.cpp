@@ -66,7 +66,7 @@ TEST_F(ToolTest, SetAndAppendRefuseTextThatWouldNotSurviveAndWriteNothing) {
         {{"set", path, "0", "line\nfeed"}, "holds a line feed at character 5"},
         {{"set", path, "0", "bad\xFF"}, "invalid UTF-8 at byte 4"},
         {{"append", path, "fine", "tab\there"}, "the text \"tab<U+0009>here\" holds a tab at character 4"},
-        {{"set", path, "3", "x"}, "no string at index 3 (the table holds 3)"},
+        {{"set", path, "3", "x"}, "no string at index 3 (the table holds 3 strings)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -148,12 +148,12 @@ TEST_F(ToolTest, InsertAndDeleteEditByPosition) {
         {{"insert", "0", "x"}, 0, {u"x", u"a", u"b", u"c", u"d", u"e"}, ""},
         {{"insert", "2", "x", "y"}, 0, {u"a", u"b", u"x", u"y", u"c", u"d", u"e"}, ""},
         {{"insert", "5", "x"}, 0, {u"a", u"b", u"c", u"d", u"e", u"x"}, ""},
-        {{"insert", "6", "x"}, 1, five, "no position 6 to insert at (the table holds 5; positions are 0 to 5)"},
+        {{"insert", "6", "x"}, 1, five, "no position 6 to insert at (the table holds 5 strings; positions are 0 to 5)"},
         {{"insert", "1", "x y"}, 1, five, "the text \"x y\" holds a space at character 2"},
         {{"delete", "0"}, 0, {u"b", u"c", u"d", u"e"}, ""},
         {{"delete", "4", "1-2"}, 0, {u"a", u"d"}, ""},
         {{"delete", "1-3", "2", "3-4"}, 0, {u"a"}, ""},  // overlapping ranges join
-        {{"delete", "5"}, 1, five, "no string at index 5 (the table holds 5)"},
+        {{"delete", "5"}, 1, five, "no string at index 5 (the table holds 5 strings)"},
         {{"delete", "0-4"}, 1, five, "that removes every string, and an empty table cannot be saved"},
         {{"delete", "3-1"}, 2, five, "the range \"3-1\" ends before it starts"},
     };

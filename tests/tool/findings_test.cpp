@@ -98,7 +98,9 @@ TEST_F(FindingsTest, EachFinding) {
         {1, {"get", "@z.txt", "+1"}, "", 2, "", "\"+1\" is not an index"},
         {1, {"delete", "@z.txt", "1-0x2"}, "", 2, "", "\"1-0x2\" is not an index or a range", "z.txt", {}, "same"},
         // 2: textconv never fails: a table as its strings, text unchanged, anything else one note.
-        {2, {"textconv", "@g.txt"}, "", 0, "Hello\nGrüß\n😀\n", ""},
+        {2, {"textconv", "@g.txt"}, "", 0,
+         "(strtable: an encoded table named as a plain one (only names ending in .txt hold the plain form))\n"
+         "Hello\nGrüß\n😀\n", ""},
         {2, {"textconv", "@other-key.dat"}, "", 0, "(strtable: 32 bytes, digest 80e0bff5d720981f: a "
                                                   "table encoded with another key, 0x5A (this library's key is 0xA7))\n", ""},
         {2, {"textconv", "@notes.txt"}, "", 0, "Hello\nWorld\n", ""},

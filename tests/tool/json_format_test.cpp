@@ -58,7 +58,7 @@ TEST_F(ExchangeTest, JsonThatIsNotATableIsRefused) {
         {"[\"a\",\n\"b\"\n", "3: not valid JSON: syntax error while parsing array - unexpected end of input; "
                              "expected ']'\n"},
         {"[\"a\xFF\"]", "1: not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; "
-                        "last read: '\"a\xFF'\n"},
+                        "last read: '\"a\\xFF'\n"},
         {"{\"a\": \"b\"}", "a JSON object, not an array of strings\n"},
         {"[\"a\", 1, null]", "element 1 is a number, not a string\nelement 2 is a null, not a string\n"},
         {"[\"a b\", \"\", \"c\\u0000\", \"d\\n\"]",

@@ -31,7 +31,7 @@ TEST_F(ToolTest, ReadCommandsShowWhatTheLibrarySavedInBothForms) {
         r = Tool({"get", path, "5"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "strtable: " + path + ": no string at index 5 (the table holds 5)\n");
+        EXPECT_EQ(r.err, "strtable: " + path + ": no string at index 5 (the table holds 5 strings)\n");
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(ToolTest, ListJsonParsesBackToTheLibrarysStrings) {
 }
 
 TEST_F(ToolTest, NoRawUtf16OrControlCharacterReachesTheTerminal) {
-    // A lone surrogate cannot be UTF-8: list shows it, export replaces it and says so.
+    // A lone surrogate cannot be UTF-8: list shows it, export refuses the table and says why.
     const std::string path = Path("odd.txt");
     WriteBytes(path, std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0\r\0\n\0" "c\0\x1B\0", 16));
     RunResult r = Tool({"list", path});
@@ -99,9 +99,11 @@ TEST_F(ToolTest, NoRawUtf16OrControlCharacterReachesTheTerminal) {
     EXPECT_EQ(Tool({"list", Saved("bidi.txt", {u"abc\u202Edef", u"no\u00A0break"})}).out,
               "0\tabc<U+202E>def\n1\tno<U+00A0>break\n");
     r = Tool({"export", path});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "a\xEF\xBF\xBD" "b\nc\x1B\n");
-    EXPECT_EQ(r.err, "strtable: " + path + ": string 0 holds a lone surrogate, written as U+FFFD\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "strtable: " + path + ": string 0 holds a lone surrogate (U+D83D) at character 2, which UTF-8 "
+                     "cannot hold\nstrtable: standard output: nothing written: lines hold only UTF-8, and string 0 "
+                     "\"a<U+D83D>b\" of " + path + " holds a lone surrogate\n");
     r = Tool({"list", "--json", path});
     EXPECT_EQ(r.out, "[\"a\\uD83Db\",\"c\\u001B\"]\n");
 }

@@ -1,5 +1,5 @@
-// What a second trial of the tool by a new user and a translator turned up: each case the
-// command, what it must print, and what it must leave on disk.
+// What trials of the tool by a new user and a translator turned up: each case the command, what
+// it must print, and what it must leave on disk.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "table/table_form.h"
 #include "tool_fixture.h"
@@ -119,6 +122,7 @@ TEST_F(TrialTest, ControlCharactersAreShownEscaped) {
         {"check of an encoded table under a plain name", {"check", "@bell-encoded.txt"}, 1,
          "~an encoded table named as a plain one", ""},
         {"textconv of an encoded table under a plain name", {"textconv", "@bell-encoded.txt"}, 0,
+         "(strtable: an encoded table named as a plain one (only names ending in .txt hold the plain form))\n"
          "bell<U+0007>\nx\n", ""},
         {"check of a table under another key", {"check", "@bell-key.dat"}, 1,
          "~a table encoded with another key, 0x5A", ""},
@@ -423,6 +427,279 @@ TEST_F(TrialTest, GitSetUpTakesNamesOfAnyCaseAndShowsEveryChange) {
     EXPECT_NE(r.out.find("\n-Close\n+Fermer\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n-(strtable: 13 bytes, digest "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Binary files"), std::string::npos) << r.out;
+}
+
+// A lone surrogate: export refuses it in UTF-8 lines as csv does, naming each string, and check
+// names every one (the first ten, then how many more) and still counts the strings.
+TEST_F(TrialTest, LoneSurrogatesAreNamedEveryOne) {
+    WriteBytes(Path("s.txt"), std::string("\xFF\xFE" "o\0k\0\r\0\n\0" "a\0\x00\xD8" "b\0\r\0\n\0" "\x00\xDC\r\0\n\0"
+                                          "x\0\xFF\xDB" "y\0", 32));
+    std::string many = "\xFF\xFE";
+    for (int i = 0; i < 13; ++i) many += std::string(i == 0 ? "" : "\r\0\n\0", i == 0 ? 0 : 4) + std::string("a\0\x00\xD8", 4);
+    WriteBytes(Path("many.txt"), many);
+    RunCases({
+        {"lines to a file", {"export", "@s.txt", "-o", "@s.lines"}, 1, "",
+         "s.lines: nothing written: lines hold only UTF-8, and string 1 \"a<U+D800>b\" of "},
+        {"lines to standard output", {"export", "@s.txt"}, 1, "",
+         "string 3 holds a lone surrogate (U+DBFF) at character 2, which UTF-8 cannot hold\n"},
+        {"json keeps them", {"export", "@s.txt", "--format", "json"}, 0,
+         "[\"ok\",\"a\\uD800b\",\"\\uDC00\",\"x\\uDBFFy\"]\n", ""},
+        {"check, the first", {"check", "@s.txt"}, 1, "~s.txt:12: error: a lone surrogate (U+D800) at byte 12", ""},
+        {"check, the second", {"check", "@s.txt"}, 1, "~s.txt:20: error: a lone surrogate (U+DC00) at byte 20", ""},
+        {"check, the last", {"check", "@s.txt"}, 1, "~s.txt:28: error: a lone surrogate (U+DBFF) at byte 28", ""},
+        {"check of many, the tenth", {"check", "@many.txt"}, 1, "~many.txt:76: error: a lone surrogate", ""},
+        {"check of many, the rest", {"check", "@many.txt"}, 1, "~many.txt: error: 3 more lone surrogates\n", ""},
+        {"check --json", {"check", "--json", "@s.txt"}, 1, "~\"strings\": 4", ""},
+    });
+    EXPECT_FALSE(FileExists(Path("s.lines")));
+    const RunResult r = Tool({"check", Path("s.txt")});
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+}
+
+// A table the library stops reading early is exported with a warning; under a name of the
+// other form textconv says so before the strings.
+TEST_F(TrialTest, ExportAndTextconvSayWhatTheTableIs) {
+    WriteBytes(Path("z.txt"), std::string("\xFF\xFE" "a\0\r\0\n\0" "b\0\0\0" "c\0\r\0\n\0" "d\0", 20));
+    WriteBytes(Path("p.dat"), ReadBytes(Saved("p.txt", {u"a", u"b"})));
+    RunCases({
+        {"export of a table with text after a zero unit", {"export", "@z.txt"}, 0, "a\nb\n",
+         "z.txt: warning: a damaged table: a zero unit at byte 10 ends the text early: the 8 bytes after it "
+         "are ignored\n"},
+        {"json export of it", {"export", "@z.txt", "--format", "json"}, 0, "[\"a\",\"b\"]\n", "at byte 10"},
+        {"textconv of a plain table under an encoded name", {"textconv", "@p.dat"}, 0,
+         "(strtable: a plain table named as an encoded one (names ending in .txt hold the plain form))\na\nb\n",
+         ""},
+        {"export of a sound table", {"export", "@p.txt"}, 0, "a\nb\n", ""},
+    });
+}
+
+// Strings a spreadsheet reads as numbers and shows another way are warned of; numbers it shows
+// as written are not.
+TEST_F(TrialTest, CsvExportWarnsOfNumbersASpreadsheetRewrites) {
+    const struct {
+        const char16_t* text;
+        const char* shown;  // "" for no warning
+    } kCases[] = {
+        {u"3.10", "shows 3.1"}, {u"1.50", "shows 1.5"}, {u"0.10", "shows 0.1"}, {u"1e5", "shows 100000"},
+        {u"1,000", "shows 1000"}, {u".5", "shows 0.5"}, {u"5.", "shows 5"}, {u"2.5E-3", "shows 0.0025"},
+        {u"1,000,000.50", "shows 1000000.5"}, {u"1e400", "in scientific notation"},
+        {u"007", "drops a number's leading zeros"},
+        {u"1.5", ""}, {u"0.5", ""}, {u"10", ""}, {u"0", ""}, {u"1,5", ""}, {u"1,0000", ""}, {u"e5", ""},
+        {u"1e", ""}, {u".", ""}, {u"v1.50", ""},
+    };
+    for (const auto& c : kCases) {
+        const std::string text = Utf8(reinterpret_cast<const SLWCHAR*>(c.text));
+        SCOPED_TRACE(text);
+        const RunResult r = Tool({"export", Saved("n.txt", {Utf16(text)}), "--format", "csv"});
+        EXPECT_EQ(r.status, 0);
+        if (*c.shown == '\0') {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find("warning: string 0 \"" + text + "\": a spreadsheet "), std::string::npos) << r.err;
+        }
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    }
+}
+
+// CSV as spreadsheets save it: empty rows at the end are skipped (others are refused), and a
+// file separated by semicolons is named as such.
+TEST_F(TrialTest, CsvAsSpreadsheetsSaveIt) {
+    struct CsvCase {
+        const char* what;
+        std::string csv;
+        int status;
+        std::string err;
+        Table strings;
+    };
+    const CsvCase cases[] = {
+        {"empty rows at the end", "index,string\r\n0,a\r\n1,b\r\n,\r\n,\r\n", 0, "", {u"a", u"b"}},
+        {"blank lines at the end", "index,string\n0,a\n\n\n", 0, "", {u"a"}},
+        {"empty rows before others", "index,string\r\n0,a\r\n,\r\n,\r\n1,b\r\n", 1,
+         "standard input:3: record 3: 2 empty rows before other records (only those at the end are skipped)", {}},
+        {"a string missing", "index,string\r\n0,a\r\n1,\r\n", 1, "record 3: the string is empty", {}},
+        {"semicolons", "index;string\n0;a\n", 1,
+         "standard input:1: the header row is separated by semicolons (as spreadsheets save CSV where the decimal "
+         "mark is a comma)", {}},
+    };
+    for (const CsvCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(Path("t.txt").c_str());
+        const RunResult r = Tool({"import", Path("t.txt"), "--format", "csv"}, c.csv);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        Table loaded;
+        if (c.status == 0) {
+            EXPECT_TRUE(LoadWithLibrary(Path("t.txt"), &loaded));
+            EXPECT_EQ(loaded, c.strings);
+        } else {
+            EXPECT_FALSE(FileExists(Path("t.txt")));
+        }
+    }
+    // The way the message gives reads the file.
+    if (!HaveProgram("python3")) return;
+    WriteBytes(Path("semi.csv"), "index;string\n0;a\n1;\"b;c\"\n");
+    const RunResult converted = Run({"sh", "-c",
+                                     "python3 -c 'import csv,sys; csv.writer(sys.stdout).writerows(csv.reader("
+                                     "sys.stdin, delimiter=\";\"))' < \"$0\"",
+                                     Path("semi.csv")});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const RunResult r = Tool({"import", Path("t.txt"), "--format", "csv"}, converted.out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    Table loaded;
+    EXPECT_TRUE(LoadWithLibrary(Path("t.txt"), &loaded));
+    EXPECT_EQ(loaded, (Table{u"a", u"b;c"}));
+}
+
+// import writes standard output in the form asked for, as convert does.
+TEST_F(TrialTest, ImportToStandardOutputTakesItsForm) {
+    const std::string plain = ReadBytes(Saved("a.txt", {u"a"})), encoded = ReadBytes(Saved("a.dat", {u"a"}));
+    WriteBytes(Path("one.json"), "[\"a\"]");
+    const Case cases[] = {
+        {"--plain", {"import", "--plain", "-"}, 0, plain, ""},
+        {"--encoded", {"import", "--encoded", "-"}, 0, encoded, ""},
+        {"neither", {"import", "-"}, 0, encoded, ""},
+        {"json, --plain", {"import", "-", "@one.json", "--format", "json", "--plain"}, 0, plain, ""},
+        {"convert --encoded", {"convert", "@a.txt", "-", "--encoded"}, 0, encoded, ""},
+        {"--plain with a name", {"import", "--plain", "@b.txt"}, 2, "",
+         "--plain: only with FILE - (standard output): a name's extension chooses its form"},
+        {"both", {"import", "--plain", "--encoded", "-"}, 2, "", "--plain excludes --encoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Check(c, Tool(Expand(c.args), "a\n"));
+    }
+    EXPECT_FALSE(FileExists(Path("b.txt")));
+}
+
+// Usage errors that name the slip, and counts with their nouns.
+TEST_F(TrialTest, UsageErrorsNameTheSlip) {
+    Saved("p.txt", {u"a", u"b"});
+    Saved("one.txt", {u"a"});
+    RunCases({
+        {"a slip in the tool's option", {"--dri", ".", "list", "@p.txt"}, 2, "",
+         "strtable: list: unknown option --dri (did you mean --dir?)\nstrtable: see 'strtable list --help'\n"},
+        {"a swap in a command's option", {"list", "@p.txt", "--jsno"}, 2, "", "unknown option --jsno (did you mean --json?)"},
+        {"a missing argument", {"convert", "take"}, 2, "",
+         "strtable: convert: OUT is required\nstrtable: hint: usage: strtable convert [OPTIONS] IN OUT\n"},
+        {"a missing list of arguments", {"delete", "@p.txt"}, 2, "", "hint: usage: strtable delete [OPTIONS] FILE INDEX...\n"},
+        {"an index past the end", {"delete", "@p.txt", "5"}, 1, "", "no string at index 5 (the table holds 2 strings)"},
+        {"past the end of one", {"get", "@one.txt", "1"}, 1, "", "no string at index 1 (the table holds 1 string)"},
+        {"a position past the end", {"insert", "@one.txt", "3", "x"}, 1, "", "(the table holds 1 string; positions"},
+    });
+}
+
+// A JSON parse error quotes the input, a byte that is no UTF-8 escaped.
+TEST_F(TrialTest, JsonErrorsEchoNoRawByte) {
+    const RunResult r = Tool({"import", Path("t.txt"), "--format", "json"}, "[\"a\xFF\"]");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("last read: '\"a\\xFF'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\xFF'), std::string::npos) << r.err;
+}
+
+// A directory named as a table is called one by every command.
+TEST_F(TrialTest, ADirectoryIsCalledOne) {
+    ASSERT_EQ(mkdir(Path("d.txt").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(Path("d.dat").c_str(), 0000), 0);
+    Saved("p.txt", {u"a"});
+    WriteBytes(Path("one.json"), "[\"a\"]");
+    const std::vector<std::vector<std::string>> commands = {
+        {"count", "@d.txt"}, {"count", "@d.dat"}, {"list", "@d.txt"}, {"export", "@d.txt"}, {"set", "@d.txt", "0", "x"},
+        {"append", "@d.dat", "x"}, {"convert", "@d.txt", "@x.dat"}, {"convert", "@p.txt", "@d.dat"},
+        {"export", "@p.txt", "-o", "@d.txt"}, {"import", "@d.txt", "@one.json", "--format", "json"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const RunResult r = Tool(Expand(args));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(": is a directory"), std::string::npos) << r.err;
+    }
+    const RunResult r = Tool({"check", Path("d.txt")});
+    EXPECT_EQ(r.out, Path("d.txt") + ": error: is a directory\n");
+}
+
+// The demo builds every target the README's install step installs.
+TEST_F(TrialTest, TheDemoBuildsWhatTheInstallNeeds) {
+    const std::string demo = ReadBytes(STRTABLE_SOURCE_DIR "/../../scripts/demo");
+    const std::string install = ReadBytes(STRTABLE_SOURCE_DIR "/../../cmake/install.cmake");
+    std::smatch built;
+    ASSERT_TRUE(std::regex_search(demo, built, std::regex("--target ([a-z_ ]+)")));
+    std::set<std::string> targets;
+    std::istringstream words(built[1].str());
+    for (std::string word; words >> word;) targets.insert(word);
+    const std::regex installed("install\\(TARGETS ([a-z_ ]+?) *(EXPORT|RUNTIME|LIBRARY|ARCHIVE|\\))");
+    size_t found = 0;
+    for (std::sregex_iterator it(install.begin(), install.end(), installed), end; it != end; ++it) {
+        std::istringstream names((*it)[1].str());
+        for (std::string name; names >> name; ++found) EXPECT_EQ(targets.count(name), 1u) << name;
+    }
+    EXPECT_GE(found, 4u);
+}
+
+// A long job shows how far it has come on a terminal's standard error, and clears the line at
+// the end; a pipe or a file gets nothing, nor does a job that ends within the second.
+TEST_F(TrialTest, ProgressShowsOnATerminalOnly) {
+    if (!HaveProgram("python3")) GTEST_SKIP() << "no python3";
+    Table strings;
+    for (int i = 0; i < 5000; ++i) strings.push_back(Utf16("s" + std::to_string(i)));
+    Saved("big.txt", strings);
+    // The tool on a terminal of its own; prints what the terminal got.
+    const std::string onTerminal =
+        "import os, pty, sys\n"
+        "pid, fd = pty.fork()\n"
+        "if pid == 0:\n"
+        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+        "out = b''\n"
+        "while True:\n"
+        "    try:\n"
+        "        data = os.read(fd, 65536)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not data:\n"
+        "        break\n"
+        "    out += data\n"
+        "_, status = os.waitpid(pid, 0)\n"
+        "sys.stdout.write(out.decode())\n"
+        "sys.exit(os.waitstatus_to_exitcode(status))\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string shown;
+    } kCases[] = {
+        {"export", {"export", "@big.txt", "-o", "@big.lines"}, "strtable: export: 1024 of 5000 strings (20%)"},
+        {"export to po", {"export", "@big.txt", "--format", "po", "-o", "@big.po"}, " bytes written"},
+        {"export to json", {"export", "@big.txt", "--format", "json", "-o", "@big.json"},
+         "strtable: export: 4096 of 5000 strings (81%)"},
+        {"import of json", {"import", "@json.txt", "@big.json", "--format", "json"}, " strings read"},
+        {"import", {"import", "@back.txt", "@big.lines"}, "strtable: import: 1024 of 5000 lines (20%)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {"env", "STRTABLE_PROGRESS_AFTER=0", "python3", "-c", onTerminal, STRTABLE_PATH};
+        for (const std::string& a : Expand(c.args)) argv.push_back(a);
+        RunResult r = Run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.compare(0, 11, "\rstrtable: "), 0) << r.out;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        ASSERT_GE(r.out.size(), 2u);
+        EXPECT_EQ(r.out.substr(r.out.size() - 2), " \r") << r.out;  // the line cleared
+        // Within the second, nothing.
+        argv.erase(argv.begin(), argv.begin() + 2);
+        r = Run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        // Nor to a file, however long the job.
+        std::vector<std::string> plain = {"env", "STRTABLE_PROGRESS_AFTER=0", STRTABLE_PATH};
+        for (const std::string& a : Expand(c.args)) plain.push_back(a);
+        r = Run(plain);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    Table back;
+    ASSERT_TRUE(LoadWithLibrary(Path("back.txt"), &back));
+    EXPECT_EQ(back, strings);
 }
 
 }  // namespace

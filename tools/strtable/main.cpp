@@ -26,6 +26,7 @@ const char* const kFooter =
     "is looked up in the default directory (--dir) when one is set, and a backslash is a directory\n"
     "separator. Output is UTF-8.\n"
     "A FILE of - is standard input for a table read and standard output for one written.\n"
+    "A job that runs past a second shows its progress on standard error when that is a terminal.\n"
     "Exit status: 0 success, 1 failed (check: something found; diff: the tables differ), 2 usage\n"
     "error (diff: a table could not be read).";
 

@@ -11,6 +11,7 @@
 #include "table/diagnosis.h"
 #include "table/table_io.h"
 #include "text/placeholders.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -38,6 +39,7 @@ struct CheckResult {
     std::string file;
     Form form = Form::Encoded;
     bool loaded = false;
+    bool counted = false;  // the count is known: loaded, or every string loads despite the errors
     size_t count = 0;
     std::vector<CheckError> errors;
     std::vector<InvisibleWarning> warnings;
@@ -85,9 +87,14 @@ CheckResult CheckFile(const std::string& file, const CheckOptions& options, cons
             result.errors.push_back({kNoOffset, reason});
         else
             result.errors.push_back({diagnosis.offset, diagnosis.problem});
+        for (const FurtherProblem& further : diagnosis.further) result.errors.push_back({further.offset, further.problem});
+        if (diagnosis.unshown > 0)
+            result.errors.push_back({kNoOffset, Counted(diagnosis.unshown, "more lone surrogate", "more lone surrogates")});
+        result.counted = loaded && diagnosis.onlySurrogates;
+        result.count = result.counted ? table.Count() : 0;
         return result;
     }
-    result.loaded = true;
+    result.loaded = result.counted = true;
     result.count = table.Count();
     result.warnings = diagnosis.warnings;
     if (!options.against.empty()) CompareWith(table, reference, options.against, &result);
@@ -115,7 +122,7 @@ void PrintText(const CheckResult& r, const CheckOptions& options) {
 
 nlohmann::json ToJson(const CheckResult& r, const CheckOptions& options) {
     nlohmann::json item = {{"file", r.file}, {"form", FormName(r.form)}};
-    item["strings"] = r.loaded ? nlohmann::json(r.count) : nlohmann::json();
+    item["strings"] = r.counted ? nlohmann::json(r.count) : nlohmann::json();
     nlohmann::json errors = nlohmann::json::array(), warnings = nlohmann::json::array();
     for (const CheckError& p : r.errors) {
         nlohmann::json error = {{"message", p.message}};

@@ -53,7 +53,9 @@ void AddConvertCommand(CLI::App& app, Commands& commands) {
     convert->add_option("OUT", options->output,
                         "String table file to write (.txt: plain, otherwise encoded; -: standard output)")
         ->required();
-    convert->add_flag("--plain", options->plain, "With OUT -: write the plain form (otherwise the encoded one)");
+    CLI::Option* plain =
+        convert->add_flag("--plain", options->plain, "With OUT -: write the plain form (otherwise the encoded one)");
+    convert->add_flag("--encoded", "With OUT -: write the encoded form (the default)")->excludes(plain);
     convert->add_flag("--force", options->force,
                       "Convert even a table that does not read back as stored, saying what that changes");
     SetFooter(convert, "IN and OUT must be different files. Standard output gets the encoded form, as any name\n"

@@ -11,6 +11,7 @@
 #include "text/indices.h"
 #include "text/invisible.h"
 #include "text/round_trip.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -89,7 +90,7 @@ int RunInsert(const EditOptions& options) {
     if (!LoadForEdit(options, &table)) return kFailed;
     if (index > table.Count()) {
         ReportError(options.file, "no position " + std::to_string(index) + " to insert at (the table holds " +
-                                      std::to_string(table.Count()) + "; positions are 0 to " +
+                                      Counted(table.Count(), "string", "strings") + "; positions are 0 to " +
                                       std::to_string(table.Count()) + ")");
         return kFailed;
     }

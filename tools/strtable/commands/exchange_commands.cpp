@@ -62,6 +62,15 @@ std::string FirstNotUtf8(const std::string& file, const Views& strings, const Vi
     return std::string();
 }
 
+void ReportNothingWritten(const std::string& holder, const std::string& file, const Views& strings,
+                          const Views* pReference, const std::string& referenceFile, const std::string& outputName) {
+    const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
+    ReportError(outputName, "nothing written: " + (string.empty() ? holder.substr(0, holder.find(' ')) +
+                                                                         " cannot hold the table"
+                                                                   : holder + " only UTF-8, and " + string +
+                                                                         " holds a lone surrogate"));
+}
+
 // A spreadsheet opening the file as it is changes these strings: each is named once.
 void WarnOfSpreadsheets(const std::string& outputName, const Views& strings) {
     size_t count = 0;
@@ -105,24 +114,34 @@ CLI::Validator FormatValidator() { return CLI::IsMember(Formats()); }
 
 bool FormatTable(const std::string& format, const std::string& file, const Views& strings,
                  const Views* pReference, const std::string& referenceFile, bool excel,
-                 const std::string& outputName, std::string* pBytes) {
+                 const std::string& outputName, const ByteWriter& write) {
     // Memory running out goes to the tool's one report of it.
     Problems problems;
-    if (format == "json") {
-        *pBytes = WriteJson(strings);
-        return true;
+    bool refused = false;  // by the output, which says why
+    {
+        // Every format goes out a piece at a time, never held whole.
+        const TextSink sink = [&](const std::string& piece) {
+            refused = !write(piece.data(), piece.size());
+            return !refused;
+        };
+        if (format == "json") return WriteJson(strings, sink);
+        if (format == "csv" ? WriteCsv(strings, pReference, excel, sink, &problems)
+                            : WritePo(strings, pReference, TableName(file), sink, &problems)) {
+            if (format == "csv") WarnOfSpreadsheets(outputName, strings);
+            return true;
+        }
     }
-    if (format == "csv" ? WriteCsv(strings, pReference, excel, pBytes, &problems)
-                        : WritePo(strings, pReference, TableName(file), pBytes, &problems)) {
-        if (format == "csv") WarnOfSpreadsheets(outputName, strings);
-        return true;
-    }
+    if (refused) return false;
     ReportProblems(file, problems);
-    const std::string string = FirstNotUtf8(file, strings, pReference, referenceFile);
-    ReportError(outputName, "nothing written: " +
-                                (string.empty() ? format + " cannot hold the table"
-                                                : format + " holds only UTF-8, and " + string +
-                                                      " holds a lone surrogate"));
+    ReportNothingWritten(format + " holds", file, strings, pReference, referenceFile, outputName);
+    return false;
+}
+
+bool Utf8OrReport(const std::string& file, const Views& strings, const std::string& outputName) {
+    Problems problems;
+    if (AllExchangeUtf8(strings, nullptr, &problems)) return true;
+    ReportProblems(file, problems);
+    ReportNothingWritten("lines hold", file, strings, nullptr, std::string(), outputName);
     return false;
 }
 
@@ -146,9 +165,29 @@ bool ReadPoInput(const std::string& path, Fuzzy fuzzy, Strings* pStrings) {
 }
 
 bool WriteOutput(const std::string& output, const std::string& bytes, const std::vector<std::string>& readPaths) {
+    return WriteOutputFrom(
+        output, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); }, readPaths);
+}
+
+bool WriteOutputFrom(const std::string& output, const ByteSource& source, const std::vector<std::string>& readPaths) {
+    // A source that fails on its own has said why; a refused piece is the output's failure.
+    bool sourceFailed = false;
+    const ByteSource watched = [&](const ByteWriter& write) {
+        bool refused = false;
+        const bool made = source([&](const char* pBytes, size_t size) {
+            if (write(pBytes, size)) return true;
+            refused = true;
+            return false;
+        });
+        sourceFailed = !made && !refused;
+        return made;
+    };
     if (output.empty() || output == "-") {
-        Print(bytes);
-        return FinishOutput();
+        const bool made = watched([](const char* pBytes, size_t size) {
+            Print(pBytes, size);
+            return true;
+        });
+        return FinishOutput() && made;
     }
     for (const std::string& path : readPaths) {
         std::error_code error;
@@ -160,8 +199,8 @@ bool WriteOutput(const std::string& output, const std::string& bytes, const std:
     }
     ClearLastError();
     std::string reason;
-    if (ReplaceFileBytes(output, bytes, &reason)) return true;
-    ReportError(output, reason);
+    if (ReplaceFileFrom(output, watched, &reason)) return true;
+    if (!sourceFailed) ReportError(output, reason);
     return false;
 }
 

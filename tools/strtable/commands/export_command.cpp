@@ -1,5 +1,4 @@
-#include "commands/export_command.h"
-
+// export: a table's strings as UTF-8 lines, exactly, nothing else, or in an exchange format.
 #include <memory>
 
 #include "commands/commands.h"
@@ -7,22 +6,13 @@
 #include "exchange/csv_format.h"
 #include "exchange/po_format.h"
 #include "report/output.h"
+#include "report/progress.h"
 #include "report/report.h"
+#include "table/read_back.h"
 #include "table/table_io.h"
 #include "text/words.h"
 
 namespace strtable {
-
-bool WriteLines(const std::string& file, const std::vector<UnitsView>& strings) {
-    std::string out;
-    for (size_t i = 0; i < strings.size(); ++i) {
-        AppendExact(file, i, strings[i], &out);
-        out += '\n';
-        if (out.size() > kOutputChunk) Print(&out);
-    }
-    Print(&out);
-    return FinishOutput();
-}
 
 namespace {
 
@@ -52,18 +42,28 @@ int RunExport(const ExportOptions& options) {
     }
     Table table;
     if (!LoadOrReport(options.file, &table)) return kFailed;
+    // The library stops reading at a zero unit: what follows it is in no format's output.
+    const ReadBack readBack =
+        table.Path().empty() ? ReadBack() : CheckReadBack(table.Path(), table.TableForm());
+    if (!readBack.problem.empty()) ReportError(options.file, "warning: a damaged table: " + readBack.problem);
     if (options.format == "lines") {
         const std::vector<UnitsView> strings = table.Views();
-        std::string out = LinesStart(strings);
-        if (toStandardOutput) {
-            Print(out);
-            return WriteLines(options.file, strings) ? kSuccess : kFailed;
-        }
-        for (size_t i = 0; i < strings.size(); ++i) {
-            AppendExact(options.file, i, strings[i], &out);
-            out += '\n';
-        }
-        return WriteOutput(options.output, out, {table.Path()}) ? kSuccess : kFailed;
+        if (!Utf8OrReport(options.file, strings, toStandardOutput ? std::string("standard output") : options.output))
+            return kFailed;
+        Progress progress("export");
+        const ByteSource source = [&](const ByteWriter& write) {
+            std::string out = LinesStart(strings);
+            for (size_t i = 0; i < strings.size(); ++i) {
+                AppendExact(options.file, i, strings[i], &out);
+                out += '\n';
+                progress.Step(i + 1, strings.size(), "strings");
+                if (out.size() < kOutputChunk) continue;
+                if (!write(out.data(), out.size())) return false;
+                out.clear();
+            }
+            return write(out.data(), out.size());
+        };
+        return WriteOutputFrom(options.output, source, {table.Path()}) ? kSuccess : kFailed;
     }
     Table reference;
     if (!options.reference.empty()) {
@@ -73,12 +73,20 @@ int RunExport(const ExportOptions& options) {
                                           options.reference + " " + std::to_string(reference.Count()));
     }
     const std::vector<UnitsView> referenceStrings = options.reference.empty() ? std::vector<UnitsView>() : reference.Views();
-    std::string bytes;
-    if (!FormatTable(options.format, options.file, table.Views(),
-                     options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
-                     toStandardOutput ? std::string("standard output") : options.output, &bytes))
-        return kFailed;
-    return WriteOutput(options.output, bytes, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
+    const std::vector<UnitsView> strings = table.Views();
+    Progress progress("export");
+    const FormatProgress formatProgress(progress);
+    uint64_t written = 0;
+    const ByteSource source = [&](const ByteWriter& write) {
+        return FormatTable(options.format, options.file, strings,
+                           options.reference.empty() ? nullptr : &referenceStrings, options.reference, options.excel,
+                           toStandardOutput ? std::string("standard output") : options.output,
+                           [&](const char* pBytes, size_t size) {
+                               progress.Show(written += size, 0, "bytes written");
+                               return write(pBytes, size);
+                           });
+    };
+    return WriteOutputFrom(options.output, source, {table.Path(), reference.Path()}) ? kSuccess : kFailed;
 }
 
 }  // namespace
@@ -101,7 +109,8 @@ void AddExportCommand(CLI::App& app, Commands& commands) {
         ->type_name("OUT");
     if (CsvBuilt())
         exported->add_flag("--excel", options->excel, "csv: start with the UTF-8 byte order mark spreadsheets look for");
-    std::string footer = "json: the array list --json prints.";
+    std::string footer = "Lines hold only UTF-8: a table with a lone surrogate is refused (json keeps it).\n"
+                         "json: the array list --json prints.";
     if (CsvBuilt())
         footer += " csv: index,string (and reference) a record, RFC 4180, with a\n"
                   "warning for each string a spreadsheet would change (see the README for keeping them text).";

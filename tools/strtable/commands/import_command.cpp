@@ -13,6 +13,7 @@
 #include "exchange/csv_format.h"
 #include "exchange/exchange.h"
 #include "exchange/po_format.h"
+#include "report/progress.h"
 #include "report/report.h"
 #include "table/file_bytes.h"
 #include "table/table_form.h"
@@ -31,6 +32,8 @@ struct ImportOptions {
     bool split = false;
     std::string fuzzy;  // empty: the default
     bool refuseFuzzy = false;
+    bool plain = false;    // FILE -: the plain form on standard output
+    bool encoded = false;  // FILE -: the encoded form, as without either
 };
 
 // More refusals than this are summed up in one line.
@@ -71,12 +74,36 @@ private:
     size_t m_count = 0;
 };
 
-int SaveUnlessEmpty(const std::string& file, const std::string& inputName, Strings* pStrings) {
+// Standard output gets the form asked for; a name's form is its extension's.
+bool SaveImport(const ImportOptions& options, Table* pTable) {
+    std::string reason;
+    if (options.file == "-" ? pTable->SaveAs("-", options.plain ? Form::Plain : Form::Encoded, &reason)
+                            : pTable->Save(&reason))
+        return true;
+    ReportError(options.file, reason);
+    return false;
+}
+
+int SaveUnlessEmpty(const ImportOptions& options, const std::string& inputName, Strings* pStrings) {
     if (pStrings->empty()) {
-        ReportError(file, "nothing written: " + inputName + " holds no strings");
+        ReportError(options.file, "nothing written: " + inputName + " holds no strings");
         return kFailed;
     }
-    return SaveOrReport(file, pStrings) ? kSuccess : kFailed;
+    if (options.file != "-") return SaveOrReport(options.file, pStrings) ? kSuccess : kFailed;
+    Table table;
+    std::string reason;
+    if (!table.Create(options.file, &reason)) {
+        ReportError(options.file, reason);
+        return kFailed;
+    }
+    for (Units& s : *pStrings) {
+        if (!table.Append(s)) {
+            ReportError(options.file, "out of memory");
+            return kFailed;
+        }
+        Units().swap(s);
+    }
+    return SaveImport(options, &table) ? kSuccess : kFailed;
 }
 
 bool IsRegularFileOfAtMost(const std::string& path, uint64_t limit) {
@@ -91,6 +118,11 @@ int RunImport(const ImportOptions& options) {
         ReportError("--split", "only for lines");
         return kUsage;
     }
+    if ((options.plain || options.encoded) && options.file != "-") {
+        ReportError(options.plain ? "--plain" : "--encoded",
+                    "only with FILE - (standard output): a name's extension chooses its form");
+        return kUsage;
+    }
     if ((options.refuseFuzzy || !options.fuzzy.empty()) && options.format != "po") {
         ReportError(options.refuseFuzzy ? "--refuse-fuzzy" : "--fuzzy", "only po has fuzzy entries");
         return kUsage;
@@ -102,6 +134,8 @@ int RunImport(const ImportOptions& options) {
     const Fuzzy fuzzy = options.refuseFuzzy || options.fuzzy == "refuse" ? Fuzzy::Refuse
                       : options.fuzzy == "keep"                          ? Fuzzy::Keep
                                                                          : Fuzzy::Source;
+    Progress progress("import");
+    const FormatProgress formatProgress(progress);
     Bytes bytes;
     std::string reason;
     const bool fromStandardInput = options.input.empty() || options.input == "-";
@@ -115,7 +149,7 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
-        return SaveUnlessEmpty(options.file, inputName, &strings);
+        return SaveUnlessEmpty(options, inputName, &strings);
     }
     if (!(fromStandardInput ? ReadStandardInput(&bytes, &reason, limit)
                             : ReadFileBytes(options.input, &bytes, &reason, limit))) {
@@ -146,7 +180,10 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, reason);
             return kFailed;
         }
-        if (!ReadJsonInput(inputName, read, [&table](UnitsView text) { return table.Append(text); })) {
+        if (!ReadJsonInput(inputName, read, [&](UnitsView text) {
+                progress.Step(table.Count(), 0, "strings read");
+                return table.Append(text);
+            })) {
             ReportError(options.file, "nothing written: " + inputName + " refused");
             return kFailed;
         }
@@ -155,7 +192,7 @@ int RunImport(const ImportOptions& options) {
             ReportError(options.file, "nothing written: " + inputName + " holds no strings");
             return kFailed;
         }
-        return SaveOrReport(&table) ? kSuccess : kFailed;
+        return SaveImport(options, &table) ? kSuccess : kFailed;
     }
     std::string input = decoded.empty() ? std::string(read) : std::move(decoded);
     Bytes().swap(bytes);
@@ -166,7 +203,7 @@ int RunImport(const ImportOptions& options) {
             return kFailed;
         }
         std::string().swap(input);
-        return SaveUnlessEmpty(options.file, inputName, &strings);
+        return SaveUnlessEmpty(options, inputName, &strings);
     }
     // A UTF-8 byte order mark is not part of the first line's text.
     const size_t textStart = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -176,6 +213,7 @@ int RunImport(const ImportOptions& options) {
     Strings strings;
     const std::vector<Line> lines = SplitLines(input);
     for (size_t n = 0; n < lines.size(); ++n) {
+        progress.Step(n + 1, lines.size(), "lines");
         const size_t start = n == 0 ? textStart : lines[n].start;
         const auto first = input.begin() + start, last = input.begin() + lines[n].end;
         const auto bad = utf8::find_invalid(first, last);
@@ -207,7 +245,7 @@ int RunImport(const ImportOptions& options) {
         return kFailed;
     }
     std::string().swap(input);
-    return SaveUnlessEmpty(options.file, inputName, &strings);
+    return SaveUnlessEmpty(options, inputName, &strings);
 }
 
 }  // namespace
@@ -232,6 +270,10 @@ void AddImportCommand(CLI::App& app, Commands& commands) {
     import->add_flag("--split", options->split,
                      "Read the text as the file format does: runs of spaces, tabs, CRs and line feeds separate "
                      "strings, and empty lines vanish");
+    CLI::Option* plain =
+        import->add_flag("--plain", options->plain, "With FILE -: write the plain form (otherwise the encoded one)");
+    import->add_flag("--encoded", options->encoded, "With FILE -: write the encoded form (the default)")
+        ->excludes(plain);
     std::string formats = "json: an array of strings";
     if (CsvBuilt()) formats += "; csv: a header row naming the index and string\ncolumns once each";
     if (PoBuilt())

@@ -35,11 +35,12 @@ std::string Digest(const Bytes& bytes) {
 }
 
 // The strings one a line, escaped as list shows them: a raw control character in git's output
-// would reach the terminal.
-void ShowTable(const Table& table) {
+// would reach the terminal. A note, where there is one, comes first in parentheses.
+void ShowTable(const Table& table, const std::string& note = std::string()) {
     const ReadBack readBack = CheckReadBack(table.Path(), table.TableForm());
     std::string out;
-    if (!readBack.problem.empty()) out = "(strtable: a damaged table: " + readBack.problem + ")\n";
+    if (!note.empty()) out = "(strtable: " + note + ")\n";
+    if (!readBack.problem.empty()) out += "(strtable: a damaged table: " + readBack.problem + ")\n";
     for (const CFixedString* pElement : table.Elements()) {
         AppendDisplayText(Table::TextOf(pElement), &out);
         out += '\n';
@@ -61,7 +62,7 @@ int RunTextconv(const TextconvOptions& options) {
     const Diagnosis diagnosis =
         table.Path().empty() ? Diagnosis() : DiagnosePath(table.Path(), table.TableForm());
     if (diagnosis.otherForm && other.LoadAnyForm(table.Path(), &otherReason)) {
-        ShowTable(other);
+        ShowTable(other, diagnosis.problem);
         return FinishOutput() ? kSuccess : kFailed;
     }
     Bytes bytes;

@@ -12,17 +12,22 @@ const CLI::App* ParsedSubcommand(const CLI::App* pApp) {
     return nullptr;
 }
 
-// An argument that starts with -, names no option and was taken for one: most likely text meant
-// as an argument.
+// An argument that starts with -, names no option and was taken for one: a slip in an option's
+// name, or text meant as an argument.
 std::string DashedText(const CLI::App* pApp, const CLI::App* pCommand, const std::vector<std::string>& args) {
     bool afterCommand = pCommand == nullptr;
     for (const std::string& arg : args) {
         if (arg == "--") return std::string();
-        if (!afterCommand) {
-            afterCommand = arg == pCommand->get_name();
+        if (!afterCommand && arg == pCommand->get_name()) {
+            afterCommand = true;
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-') continue;
+        // Before the command only the whole tool's options stand.
+        if (!afterCommand) {
+            if (pApp->get_option_no_throw(arg.substr(0, arg.find('='))) == nullptr) return arg;
+            continue;
+        }
         // CLI11 takes - and a digit for a value (no option here is a digit), as a negative index.
         if (arg[1] >= '0' && arg[1] <= '9') continue;
         const std::string name = arg.substr(0, arg.find('='));
@@ -33,20 +38,19 @@ std::string DashedText(const CLI::App* pApp, const CLI::App* pCommand, const std
     return std::string();
 }
 
-// Edits (insertions, deletions, substitutions) from a to b.
+// Edits (insertions, deletions, substitutions, swaps of neighbours) from a to b.
 size_t Distance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     }
-    return row[b.size()];
+    return d[a.size()][b.size()];
 }
 
 // The candidate a slip of a few letters away from name, or else the one name begins; empty when
@@ -85,6 +89,17 @@ std::vector<std::string> CommandNames(const CLI::App* pApp) {
     for (const CLI::App* pCommand : const_cast<CLI::App*>(pApp)->get_subcommands({}))
         names.push_back(pCommand->get_name());
     return names;
+}
+
+// "IN OUT", "FILE [INPUT]": what the command takes besides options.
+std::string Positionals(const CLI::App* pCommand) {
+    std::string out;
+    for (const CLI::Option* pOption : pCommand->get_options([](const CLI::Option* p) { return p->get_positional(); })) {
+        const std::string name = pOption->get_name(true);
+        out += (out.empty() ? "" : " ") + (pOption->get_required() ? name : "[" + name + "]");
+        if (pOption->get_items_expected_max() > 1) out += "...";
+    }
+    return out;
 }
 
 std::string DashedHint(const std::string& command, const std::string& dashed) {
@@ -128,7 +143,9 @@ std::string Reworded(const CLI::App* pApp, const CLI::App* pCommand, const CLI::
                 takers += (takers.empty() ? "" : ", ") + pOther->get_name();
             }
             if (!other.empty()) return "unknown option " + name + " (" + takers + " take " + other + ")";
-            *pHint = DashedHint(command, dashed);
+            const std::vector<std::string>::const_iterator at = std::find(args.begin(), args.end(), dashed);
+            if (pCommand == nullptr || std::find(args.begin(), at, pCommand->get_name()) != at)
+                *pHint = DashedHint(command, dashed);
             return "unknown option " + name;
         }
         const std::string extra = FirstExtra(pApp, args);
@@ -137,6 +154,8 @@ std::string Reworded(const CLI::App* pApp, const CLI::App* pCommand, const CLI::
     }
     const std::string dashed = DashedText(pApp, pCommand, args);
     if (!dashed.empty()) *pHint = DashedHint(command, dashed);
+    if (dashed.empty() && pCommand != nullptr && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr)
+        *pHint = "usage: " + command + " [OPTIONS] " + Positionals(pCommand);
     // "NAME: At Most 1 required but received 2", "NAME: 1 required TYPE missing"
     const size_t colon = what.find(": ");
     const std::string subject = colon == std::string::npos ? std::string() : what.substr(0, colon);

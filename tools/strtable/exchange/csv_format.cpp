@@ -53,6 +53,9 @@ struct Reading {
     // Columns, from the header row; kNone where the header names none.
     size_t columns = 0, indexColumn = 0, stringColumn = 0, referenceColumn = 0;
     bool refused = false;    // a problem that ends the reading (the header)
+    // Rows of empty fields since the last record that held something: a spreadsheet saves such
+    // rows at the end, and those are skipped.
+    size_t blankRows = 0, firstBlankRecord = 0, firstBlankLine = 0;
     IndexedStrings indexed;
 };
 
@@ -94,8 +97,17 @@ bool FindColumn(Reading& reading, const char* name, bool required, size_t* pColu
         *pColumn = c;
     }
     if (*pColumn == kNone && required) {
-        reading.pProblems->push_back({reading.recordStart, "the header row names no " + std::string(name) +
-                                                               " column (it should start index,string)"});
+        bool semicolons = false;
+        for (size_t c = 0; c < reading.fieldCount; ++c)
+            semicolons = semicolons || reading.fields[c].find(';') != std::string::npos;
+        reading.pProblems->push_back(
+            {reading.recordStart,
+             semicolons ? "the header row is separated by semicolons (as spreadsheets save CSV where the decimal "
+                          "mark is a comma), and this CSV is read separated by commas: save it with the field "
+                          "delimiter , (LibreOffice: Save As, Text CSV, Edit filter settings), or convert it with "
+                          "python3 -c 'import csv,sys; csv.writer(sys.stdout).writerows(csv.reader(sys.stdin, "
+                          "delimiter=\";\"))' < IN.csv > OUT.csv"
+                        : "the header row names no " + std::string(name) + " column (it should start index,string)"});
         return false;
     }
     return true;
@@ -131,15 +143,33 @@ void TakeRecord(Reading& reading) {
         reading.pProblems->push_back({reading.recordStart, where + indexProblems[0].reason});
 }
 
+bool IsBlank(const Reading& reading) {
+    for (size_t c = 0; c < reading.fieldCount; ++c)
+        if (!reading.fields[c].empty()) return false;
+    return true;
+}
+
 // Called for every line end outside a field: blank lines make no record.
 void OnRecordEnd(int terminator, void* pData) {
     Reading& reading = *static_cast<Reading*>(pData);
     if (reading.fieldCount > 0 && !reading.refused) {
         ++reading.records;
-        if (reading.records == 1)
+        if (reading.records == 1) {
             TakeHeader(reading);
-        else
+        } else if (IsBlank(reading)) {
+            if (reading.blankRows++ == 0) {
+                reading.firstBlankRecord = reading.records;
+                reading.firstBlankLine = reading.recordStart;
+            }
+        } else {
+            if (reading.blankRows > 0)
+                reading.pProblems->push_back({reading.firstBlankLine,
+                                              "record " + std::to_string(reading.firstBlankRecord) + ": " +
+                                                  Counted(reading.blankRows, "empty row", "empty rows") +
+                                                  " before other records (only those at the end are skipped)"});
+            reading.blankRows = 0;
             TakeRecord(reading);
+        }
     }
     reading.fieldCount = 0;
     if (terminator == CSV_LF) reading.recordStart = ++reading.line;
@@ -163,6 +193,7 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     bool parsed = true;
     while (parsed && start < bytes.size() && !pReading->refused) {
         const size_t size = std::min(kBlock, bytes.size() - start);
+        ShowExchangeProgress(start, bytes.size(), "bytes read");
         const size_t done = csv_parse(&parser, bytes.data() + start, size, OnField, OnRecordEnd, pReading);
         parsed = done == size;
         start += done;
@@ -180,44 +211,23 @@ bool ParseRecords(const std::string& bytes, Reading* pReading, Problems* pProble
     return parsed && !pReading->refused;
 }
 
-// Only text with a surrogate needs ExchangeUtf8's closer look for a lone one.
-bool MayHoldSurrogates(UnitsView text) {
-    for (const SLWCHAR unit : text)
-        if (unit >= 0xD800 && unit <= 0xDFFF) return true;
-    return false;
-}
-
-// Room for the whole file as most tables make it (UTF-8 of up to three bytes a unit), so that
-// the text is not copied as it grows; the pages not written are never touched.
-size_t OutputEstimate(const Views& strings, const Views* pReference) {
-    size_t units = 0;
-    for (const UnitsView text : strings) units += text.size();
-    for (size_t i = 0; pReference != nullptr && i < pReference->size(); ++i) units += (*pReference)[i].size();
-    const size_t count = strings.size() + (pReference != nullptr ? pReference->size() : 0);
-    return 3 * units + 16 * count + 64;
-}
+// Text handed on in pieces of about this size.
+constexpr size_t kOutputPiece = 1 << 20;
 
 }  // namespace
 
-bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
+bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, const TextSink& sink,
               Problems* pProblems) {
+    if (!AllExchangeUtf8(strings, pReference, pProblems)) return false;
     std::string out = byteOrderMark ? kByteOrderMark : "";
-    out.reserve(OutputEstimate(strings, pReference));
+    out.reserve(kOutputPiece + (1 << 16));
     out += pReference != nullptr ? "index,string,reference\r\n" : "index,string\r\n";
     // Rows run to the longer of the two, as a PO file's entries do; a string the table lacks is empty.
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
     for (size_t i = 0; i < count; ++i) {
         const UnitsView text = i < strings.size() ? strings[i] : UnitsView();
         const UnitsView reference = pReference != nullptr && i < pReference->size() ? (*pReference)[i] : UnitsView();
-        std::string utf8, reason;
-        if (MayHoldSurrogates(text) && !ExchangeUtf8(text, &utf8, &reason)) {
-            pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
-            continue;
-        }
-        if (MayHoldSurrogates(reference) && !ExchangeUtf8(reference, &utf8, &reason)) {
-            pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
-            continue;
-        }
+        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, count, "strings");
         out += std::to_string(i);
         out += ',';
         AppendField(text, &out);
@@ -226,10 +236,11 @@ bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark,
             AppendField(reference, &out);
         }
         out += "\r\n";
+        if (out.size() < kOutputPiece) continue;
+        if (!sink(out)) return false;
+        out.clear();
     }
-    if (!pProblems->empty()) return false;
-    pOut->swap(out);
-    return true;
+    return sink(out);
 }
 
 bool ReadCsv(const std::string& bytes, Strings* pStrings, Problems* pProblems) {

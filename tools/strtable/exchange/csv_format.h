@@ -16,9 +16,14 @@ bool CsvBuilt();
 // third column when pReference is given (empty where it holds none); records run to the longer
 // of the two, the string empty where the table holds none. byteOrderMark starts the file with
 // the UTF-8 mark spreadsheets look for. False, writing nothing, when a string holds what UTF-8
-// cannot.
-bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
+// cannot. The text goes to sink in pieces, so that it is never held whole.
+bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, const TextSink& sink,
               Problems* pProblems);
+inline bool WriteCsv(const Views& strings, const Views* pReference, bool byteOrderMark, std::string* pOut,
+                     Problems* pProblems) {
+    return GatherText([&](const TextSink& sink) { return WriteCsv(strings, pReference, byteOrderMark, sink, pProblems); },
+                      pOut);
+}
 inline bool WriteCsv(const Strings& strings, const Strings* pReference, bool byteOrderMark, std::string* pOut,
                      Problems* pProblems) {
     const Views reference = pReference != nullptr ? ViewsOf(*pReference) : Views();

@@ -9,7 +9,7 @@ const char kMissing[] = "this strtable was built without CSV (libcsv)";
 
 }  // namespace
 
-bool WriteCsv(const Views&, const Views*, bool, std::string*, Problems* pProblems) {
+bool WriteCsv(const Views&, const Views*, bool, const TextSink&, Problems* pProblems) {
     pProblems->push_back({0, kMissing});
     return false;
 }

@@ -31,6 +31,7 @@ set(STRTABLE_EXCHANGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_plain_array.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_hook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spreadsheet.cpp)
 set(STRTABLE_EXCHANGE_LIBRARIES nlohmann_json::nlohmann_json strtable_rapidjson)
 # RapidJSON 1.1's stack adds to its null pointer before the first allocation, only to compare the

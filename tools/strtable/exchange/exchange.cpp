@@ -42,6 +42,21 @@ std::string ConversionHint(bool bigEndian) {
 
 }  // namespace
 
+bool AllExchangeUtf8(const Views& strings, const Views* pReference, Problems* pProblems) {
+    const size_t before = pProblems->size();
+    std::string utf8, reason;
+    for (int side = 0; side < (pReference != nullptr ? 2 : 1); ++side) {
+        const Views& views = side == 0 ? strings : *pReference;
+        for (size_t i = 0; i < views.size(); ++i) {
+            bool surrogate = false;
+            for (const SLWCHAR unit : views[i]) surrogate = surrogate || IsSurrogate(unit);
+            if (surrogate && !ExchangeUtf8(views[i], &utf8, &reason))
+                pProblems->push_back({0, (side == 0 ? "string " : "reference string ") + std::to_string(i) + " " + reason});
+        }
+    }
+    return pProblems->size() == before;
+}
+
 std::string InputCharsetProblem(const std::string& bytes) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
         const bool bigEndian = bytes[0] == '\xFE';

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,28 @@ typedef std::vector<Problem> Problems;
 
 // The strings of a table as they lie in it, for writing without a copy.
 typedef std::vector<UnitsView> Views;
+
+// Takes a writer's text a piece at a time, in order; false stops the writer.
+typedef std::function<bool(const std::string& piece)> TextSink;
+
+// A writer's pieces gathered in *pOut; *pOut as it was when write fails.
+template <typename Write>
+bool GatherText(const Write& write, std::string* pOut) {
+    std::string out;
+    if (!write([&out](const std::string& piece) {
+            out += piece;
+            return true;
+        }))
+        return false;
+    pOut->swap(out);
+    return true;
+}
+
+// How far a long reading or writing has come (done of total, in the unit it names), for a
+// progress line; a job sets it for as long as it runs, and the formats call it now and then.
+typedef std::function<void(uint64_t done, uint64_t total, const char* pUnit)> ProgressHook;
+void SetProgressHook(ProgressHook hook);
+void ShowExchangeProgress(uint64_t done, uint64_t total, const char* pUnit);
 inline Views ViewsOf(const Strings& strings) { return Views(strings.begin(), strings.end()); }
 
 // Empty when the UTF-8 text can be a string of a table (then *pUnits holds it); otherwise why
@@ -31,6 +54,9 @@ std::string TableTextProblem(const std::string& utf8, Units* pUnits);
 // UTF-8 of a table's string for a format that holds only UTF-8; false for a lone surrogate,
 // with the reason.
 bool ExchangeUtf8(UnitsView text, std::string* pUtf8, std::string* pReason);
+// Each string (and reference string) UTF-8 cannot hold, as a problem; true when there is none.
+// Only strings holding a surrogate are looked at closely.
+bool AllExchangeUtf8(const Views& strings, const Views* pReference, Problems* pProblems);
 
 // Empty when input to import may be read as UTF-8 text; otherwise the charset it shows, e.g. a
 // UTF-16 byte order mark, or a UTF-8 one encoded twice (read as Windows-1252, saved as UTF-8),

@@ -110,10 +110,26 @@ size_t LineOfByte(std::string_view text, size_t byte) {
 
 // nlohmann's message without its "[json.exception...] parse error at line 1, column 2: " prefix
 // (or, for any other exception, its "[json.exception...] ").
+// The parser's message quotes the input it read last, control characters as <U+001B>, but a
+// byte that is no UTF-8 as it is: that goes out as \xFF.
+std::string EscapedInput(const std::string& text) {
+    std::string out;
+    for (std::string::const_iterator it = text.begin(); it != text.end();) {
+        const std::string::const_iterator bad = utf8::find_invalid(it, text.end());
+        out.append(it, bad);
+        if (bad == text.end()) break;
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
+        out += escape;
+        it = bad + 1;
+    }
+    return out;
+}
+
 std::string ParseErrorReason(const std::string& what) {
     const size_t column = what.find("column ");
     const size_t colon = column != std::string::npos ? what.find(": ", column) : what.find("] ");
-    return "not valid JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+    return "not valid JSON: " + EscapedInput(colon == std::string::npos ? what : what.substr(colon + 2));
 }
 
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range.406
@@ -252,6 +268,23 @@ bool ReadCarefully(std::string_view bytes, const StringTaker& take, size_t taken
 
 }  // namespace
 
+bool WriteJson(const std::vector<UnitsView>& strings, const TextSink& sink) {
+    constexpr size_t kPiece = 1 << 20;
+    std::string out;
+    out.reserve(kPiece + (1 << 16));
+    out += "[";
+    for (size_t i = 0; i < strings.size(); ++i) {
+        if (i != 0) out += ',';
+        out += UnitsToJson(strings[i]);
+        if (i % 4096 == 4095) ShowExchangeProgress(i + 1, strings.size(), "strings");
+        if (out.size() < kPiece) continue;
+        if (!sink(out)) return false;
+        out.clear();
+    }
+    out += "]\n";
+    return sink(out);
+}
+
 std::string WriteJson(const std::vector<UnitsView>& strings) {
     // Room for most tables' text (UTF-8 of up to three bytes a unit), so that it is not copied
     // as it grows; the pages not written are never touched.
@@ -259,12 +292,10 @@ std::string WriteJson(const std::vector<UnitsView>& strings) {
     for (const UnitsView text : strings) units += text.size();
     std::string out;
     out.reserve(3 * units + 3 * strings.size() + 3);
-    out += "[";
-    for (size_t i = 0; i < strings.size(); ++i) {
-        if (i != 0) out += ',';
-        out += UnitsToJson(strings[i]);
-    }
-    out += "]\n";
+    WriteJson(strings, [&out](const std::string& piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 

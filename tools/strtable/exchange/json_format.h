@@ -13,6 +13,8 @@ namespace strtable {
 
 // One line, the strings in order; a lone surrogate is written as a \uD800-style escape.
 std::string WriteJson(const std::vector<UnitsView>& strings);
+// The same, handed to sink in pieces; false when sink refused one.
+bool WriteJson(const std::vector<UnitsView>& strings, const TextSink& sink);
 
 // The strings of a JSON array; false with the problems when it is not one, or when an element
 // is not text a table can hold. Escaped lone surrogates are read as the units they name.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +74,8 @@ private:
 };
 
 constexpr size_t kNoLine = static_cast<size_t>(-1);  // a #: location without a line
+// Entries the library holds at once while it writes.
+constexpr size_t kEntriesAPiece = 4096;
 // Small, so that the library's many allocations and frees for one piece stay in the processor's
 // caches: a third faster than pieces of 4 MiB.
 constexpr uint64_t kPieceBytes = 256 << 10;
@@ -463,8 +466,9 @@ void UseScratchFiles(ScratchMaker make, ScratchRemover remove) {
     g_removeScratch = remove;
 }
 
-bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
+bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, const TextSink& sink,
              Problems* pProblems) {
+    if (!AllExchangeUtf8(strings, pReference, pProblems)) return false;
     const size_t count = pReference != nullptr && pReference->size() > strings.size() ? pReference->size() : strings.size();
     const auto sourceAt = [&](size_t i) {
         return pReference != nullptr && i < pReference->size() ? (*pReference)[i] : strings[i];
@@ -475,39 +479,55 @@ bool WritePo(const Views& strings, const Views* pReference, const std::string& t
         for (size_t i = 0; i < count; ++i) sources.push_back(sourceAt(i));
         return sources;
     }());
-    PoFile file(po_file_create());
-    {
-        MessageIterator iterator(file.Get());
-        AddHeader(iterator.Get(), tableName);
-        for (size_t i = 0; i < count; ++i) {
-            std::string text, source, reason;
-            if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
-                pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
-                continue;
-            }
-            const bool referenced = pReference != nullptr && i < pReference->size();
-            if (referenced && !ExchangeUtf8((*pReference)[i], &source, &reason)) {
-                pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
-                continue;
-            }
-            if (!referenced) source = text;
-            AddMessage(iterator.Get(), copies.Context(sourceAt(i)), source, text == source ? "" : text,
-                       pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i,
-                       !FindPlaceholders(source).empty());
-        }
-    }
-    if (!pProblems->empty()) return false;
     ScratchFile scratch;
     if (scratch.Path().empty()) {
         pProblems->push_back({0, "could not create a temporary file"});
         return false;
     }
-    {
-        LibraryProblems collecting(pProblems);
-        po_file_write(file.Get(), scratch.Path().c_str(), &kHandler);
+    // The library holds every message of a file: it writes a piece of entries at a time, each
+    // piece after the header entry (which only the first passes on), so that it knows the charset.
+    std::unique_ptr<PoFile> pFile;
+    std::unique_ptr<MessageIterator> pIterator;
+    const auto startPiece = [&] {
+        pIterator.reset();
+        pFile.reset(new PoFile(po_file_create()));
+        pIterator.reset(new MessageIterator(pFile->Get()));
+        AddHeader(pIterator->Get(), tableName);
+    };
+    const auto writePiece = [&](bool first) {
+        pIterator.reset();
+        {
+            LibraryProblems collecting(pProblems);
+            po_file_write(pFile->Get(), scratch.Path().c_str(), &kHandler);
+        }
+        std::string piece;
+        if (pProblems->empty() && !scratch.Read(&piece)) pProblems->push_back({0, "could not write a temporary file"});
+        if (!pProblems->empty()) return false;
+        if (!first) piece.erase(0, std::min(piece.size(), piece.find("\n\n") + 1));  // the blank line stays
+        return sink(piece);
+    };
+    startPiece();
+    for (size_t i = 0; i < count; ++i) {
+        if (i % kEntriesAPiece == 0 && i > 0) {
+            if (!writePiece(i == kEntriesAPiece)) return false;
+            startPiece();
+        }
+        std::string text, source, reason;
+        if (i < strings.size() && !ExchangeUtf8(strings[i], &text, &reason)) {
+            pProblems->push_back({0, "string " + std::to_string(i) + " " + reason});
+            continue;
+        }
+        const bool referenced = pReference != nullptr && i < pReference->size();
+        if (referenced && !ExchangeUtf8((*pReference)[i], &source, &reason)) {
+            pProblems->push_back({0, "reference string " + std::to_string(i) + " " + reason});
+            continue;
+        }
+        if (!referenced) source = text;
+        AddMessage(pIterator->Get(), copies.Context(sourceAt(i)), source, text == source ? "" : text,
+                   pReference != nullptr && !referenced ? "not in the reference table\n" : "", tableName, i,
+                   !FindPlaceholders(source).empty());
     }
-    if (pProblems->empty() && !scratch.Read(pOut)) pProblems->push_back({0, "could not write a temporary file"});
-    return pProblems->empty();
+    return writePiece(count <= kEntriesAPiece);
 }
 
 bool ReadPo(const std::string& bytes, Fuzzy fuzzy, Strings* pStrings, Problems* pProblems, Problems* pNotes) {
@@ -544,6 +564,7 @@ bool ReadPoFile(const std::string& path, Fuzzy fuzzy, Strings* pStrings, Problem
     Taking taking{fuzzy, IndexedStrings(), pProblems, pNotes, std::string(), std::string(), Units(), {}};
     size_t entry = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {
+        ShowExchangeProgress(pieces[k].start, size, "bytes read");
         const bool prefixed = k > 0 && !header.empty();
         size_t prefixLines = prefixed ? headerLines : 0;
         if (pieces.size() > 1) {

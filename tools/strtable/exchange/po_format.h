@@ -19,9 +19,15 @@ bool PoBuilt();
 
 // The msgid of each entry is the reference's string at its index, or the table's own where there
 // is no reference or it holds no string there; entries run to the longer of the two. tableName
-// goes into the header. False, writing nothing, when a string holds what UTF-8 cannot.
-bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
+// goes into the header. False, writing nothing, when a string holds what UTF-8 cannot. The text
+// goes to sink a piece of entries at a time, so that it is never held whole.
+bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, const TextSink& sink,
              Problems* pProblems);
+inline bool WritePo(const Views& strings, const Views* pReference, const std::string& tableName, std::string* pOut,
+                    Problems* pProblems) {
+    return GatherText([&](const TextSink& sink) { return WritePo(strings, pReference, tableName, sink, pProblems); },
+                      pOut);
+}
 inline bool WritePo(const Strings& strings, const Strings* pReference, const std::string& tableName, std::string* pOut,
                     Problems* pProblems) {
     const Views reference = pReference != nullptr ? ViewsOf(*pReference) : Views();

@@ -9,7 +9,7 @@ const char kMissing[] = "this strtable was built without PO files (libgettextpo)
 
 }  // namespace
 
-bool WritePo(const Views&, const Views*, const std::string&, std::string*, Problems* pProblems) {
+bool WritePo(const Views&, const Views*, const std::string&, const TextSink&, Problems* pProblems) {
     pProblems->push_back({0, kMissing});
     return false;
 }

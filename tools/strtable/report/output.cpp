@@ -13,8 +13,10 @@ bool g_failed = false;  // a console write failed, which the stream does not rem
 
 }  // namespace
 
-void Print(const std::string& utf8) {
-    if (!WriteText(stdout, utf8.data(), utf8.size())) g_failed = true;
+void Print(const std::string& utf8) { Print(utf8.data(), utf8.size()); }
+
+void Print(const char* pUtf8, size_t size) {
+    if (!WriteText(stdout, pUtf8, size)) g_failed = true;
 }
 
 void Print(std::string* pUtf8) {

@@ -12,6 +12,7 @@ namespace strtable {
 constexpr size_t kOutputChunk = 1 << 16;
 
 void Print(const std::string& utf8);
+void Print(const char* pUtf8, size_t size);
 // Prints and empties *pUtf8.
 void Print(std::string* pUtf8);
 

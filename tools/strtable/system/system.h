@@ -3,11 +3,18 @@
 #ifndef STRTABLE_SYSTEM_H
 #define STRTABLE_SYSTEM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace strtable {
+
+// A file's new bytes made piece by piece, so that they need not be held whole: the source hands
+// each piece to the writer, and fails when it could not make them or the writer refused a piece.
+typedef std::function<bool(const char* pBytes, size_t size)> ByteWriter;
+typedef std::function<bool(const ByteWriter& write)> ByteSource;
 
 // From now on, a signal that ends the process (interrupt, terminate, hang-up, broken pipe) first
 // removes the temporary files and directories registered below.
@@ -113,7 +120,7 @@ std::string RefusedInSharedDirectory(const std::string& path);
 // nothing at all or anything that does not open for writing is left to the replace, which says
 // why it fails. In a sticky directory anyone may write no link is followed here. False with the
 // system's last error set when the write itself fails.
-bool WriteInPlaceUnlessRegular(const std::string& path, const std::string& bytes, bool* pWritten);
+bool WriteInPlaceUnlessRegular(const std::string& path, const ByteSource& source, bool* pWritten);
 
 // A new directory only this user may enter, under a fresh name in base, made in one step so
 // that no one can take the name first; registered as a temporary. False with the system's
@@ -130,6 +137,10 @@ std::FILE* CreateNewFile(const std::string& path);
 // console is given the text as UTF-16 (WriteConsoleW), which shows every character whatever its
 // code page; a pipe, a file and every POSIX stream get the bytes.
 bool WriteText(std::FILE* stream, const char* pData, size_t size);
+// Whether the stream is a terminal (a console on Windows), where a person watches.
+bool IsTerminal(std::FILE* stream);
+// Milliseconds on a clock that only goes forward, from some fixed start.
+uint64_t ClockMilliseconds();
 
 // Standard input when it is a console: read as UTF-16 (ReadConsoleW), since the console's code
 // page cannot hold every character a person types, up to a Ctrl-Z, and given as UTF-8.

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -28,6 +29,14 @@ std::string MissingSystemSupportReason() { return std::string(); }
 
 bool WriteText(std::FILE* stream, const char* pData, size_t size) {
     return std::fwrite(pData, 1, size, stream) == size;
+}
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+uint64_t ClockMilliseconds() {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
 }
 
 std::string SystemPath(std::string path) {
@@ -332,9 +341,9 @@ bool AllowedInItsDirectory(const std::string& path, const struct stat& entry,
            rule(entry.st_uid, directory.st_uid, directory.st_mode, ::geteuid());
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+bool WriteAll(int fd, const char* pBytes, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, pBytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -347,7 +356,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool WriteInPlaceUnlessRegular(const std::string& path, const std::string& bytes, bool* pWritten) {
+bool WriteInPlaceUnlessRegular(const std::string& path, const ByteSource& source, bool* pWritten) {
     *pWritten = false;
     struct stat directory;
     const bool bShared = ::stat(ParentOf(path).c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) != 0 &&
@@ -361,7 +370,7 @@ bool WriteInPlaceUnlessRegular(const std::string& path, const std::string& bytes
         return true;
     }
     *pWritten = true;
-    bool bDone = WriteAll(fd, bytes);
+    bool bDone = source([fd](const char* pBytes, size_t size) { return WriteAll(fd, pBytes, size); });
     const int error = errno;
     if (::close(fd) != 0 && bDone && errno != EINTR) return false;
     errno = error;

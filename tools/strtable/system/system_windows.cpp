@@ -294,9 +294,26 @@ std::string RefusedInSharedDirectory(const std::string&) { return ""; }
 
 // A device name (NUL, CON) has no temporary sibling either, but Windows has never written one in
 // place here: the replace says why it fails.
-bool WriteInPlaceUnlessRegular(const std::string&, const std::string&, bool* pWritten) {
+bool WriteInPlaceUnlessRegular(const std::string&, const ByteSource&, bool* pWritten) {
     *pWritten = false;
     return true;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    const HANDLE handle = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+// GetTickCount wraps after 49 days: each wrap seen is carried (the tool has one thread).
+uint64_t ClockMilliseconds() {
+    static uint64_t s_wraps = 0;
+    static DWORD s_last = 0;
+    const DWORD now = GetTickCount();
+    if (now < s_last) s_wraps += uint64_t{1} << 32;
+    s_last = now;
+    return s_wraps + now;
 }
 
 }  // namespace strtable

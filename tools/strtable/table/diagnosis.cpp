@@ -124,29 +124,48 @@ std::string MarkProblem(const Bytes& raw, const Bytes& decoded, Form form, size_
 }
 
 // Problems in the text after a good mark: a zero unit, a lone surrogate, a half unit.
-std::string TextProblem(UnitsView text, size_t byteCount, size_t* pOffset) {
+void FindTextProblem(UnitsView text, size_t byteCount, Diagnosis* pResult) {
     const size_t textEnd =
         format::ScanStrings(UnitOf{text}, size_t{0}, text.size(), [](size_t, size_t, bool) { return true; });
+    size_t lone = 0;
     for (size_t i = 0; i < textEnd; ++i) {
         const uint16_t unit = static_cast<uint16_t>(text[i]);
         if (!IsSurrogate(unit)) continue;
         if (IsLoneSurrogate(text, i)) {
-            *pOffset = 2 + 2 * i;
-            return "a lone surrogate (" + HexCodePoint(unit) + ") " + At(*pOffset) + ": not valid UTF-16";
+            const size_t offset = 2 + 2 * i;
+            const std::string problem =
+                "a lone surrogate (" + HexCodePoint(unit) + ") " + At(offset) + ": not valid UTF-16";
+            if (lone == 0) {
+                pResult->problem = problem;
+                pResult->offset = offset;
+            } else if (lone < kShownLoneSurrogates) {
+                pResult->further.push_back({offset, problem});
+            } else {
+                ++pResult->unshown;
+            }
+            ++lone;
+            continue;
         }
         ++i;  // the trail of the pair
     }
-    if (textEnd < text.size()) {
-        const size_t offset = *pOffset = 2 + 2 * textEnd;
-        return ZeroUnitProblem(offset, byteCount - offset - 2);
+    if (lone > 0) {
+        pResult->onlySurrogates = textEnd == text.size() && byteCount % 2 == 0;
+        return;
     }
-    *pOffset = byteCount - 1;
-    if (byteCount % 2 != 0) return OddCountProblem(byteCount);
-    *pOffset = kNoOffset;
-    return std::string();
+    if (textEnd < text.size()) {
+        const size_t offset = pResult->offset = 2 + 2 * textEnd;
+        pResult->problem = ZeroUnitProblem(offset, byteCount - offset - 2);
+        return;
+    }
+    pResult->offset = byteCount - 1;
+    if (byteCount % 2 != 0) {
+        pResult->problem = OddCountProblem(byteCount);
+        return;
+    }
+    pResult->offset = kNoOffset;
 }
 
-// For text with no zero unit, as TextProblem has found.
+// For text with no zero unit, as FindTextProblem has found.
 std::vector<InvisibleWarning> InvisibleWarnings(UnitsView text) {
     std::vector<InvisibleWarning> warnings;
     size_t index = 0;
@@ -211,7 +230,7 @@ Diagnosis DiagnoseBytes(Bytes decoded, Form form) {
         text[i] = static_cast<SLWCHAR>(decoded[2 + 2 * i] | (decoded[3 + 2 * i] << 8));
     const size_t byteCount = decoded.size();
     Bytes().swap(decoded);
-    result.problem = TextProblem(text, byteCount, &result.offset);
+    FindTextProblem(text, byteCount, &result);
     if (result.problem.empty()) result.warnings = InvisibleWarnings(text);
     return result;
 }
@@ -241,7 +260,7 @@ Diagnosis DiagnosePath(const std::string& path, Form form) {
             for (SLWCHAR& unit : units) unit ^= key;
         if (byteCount >= 4 && units[0] == static_cast<SLWCHAR>(kMarkLow | (kMarkHigh << 8))) {
             const UnitsView text(units.data() + 1, (byteCount - 2) / 2);
-            result.problem = TextProblem(text, byteCount, &result.offset);
+            FindTextProblem(text, byteCount, &result);
             if (result.problem.empty()) result.warnings = InvisibleWarnings(text);
             return result;
         }

@@ -21,6 +21,15 @@ struct InvisibleWarning {
 
 constexpr size_t kNoOffset = static_cast<size_t>(-1);
 
+// A problem after the first of its kind, with its place in the file.
+struct FurtherProblem {
+    size_t offset;
+    std::string problem;
+};
+
+// Lone surrogates shown one by one; more are counted.
+constexpr size_t kShownLoneSurrogates = 10;
+
 struct Diagnosis {
     Form form = Form::Encoded;              // as the name decides
     std::string problem;                    // empty when the bytes make a sound table
@@ -29,6 +38,11 @@ struct Diagnosis {
     bool unreadable = false;                // the file could not be read at all (problem says why)
     bool otherForm = false;                 // a sound table of the form the name does not choose
     bool otherKey = false;                  // a table encoded with a key other than the library's
+    // The lone surrogates after the one problem names, up to kShownLoneSurrogates in all, and
+    // how many there are past those.
+    std::vector<FurtherProblem> further;
+    size_t unshown = 0;
+    bool onlySurrogates = false;            // lone surrogates are all: every string loads
 };
 
 // The bytes of a file named for the given form.

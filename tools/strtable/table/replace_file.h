@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "system/system.h"
+
 namespace strtable {
 
 // The library's rules hold: a symbolic link is followed unless it is another user's in a shared
@@ -14,6 +16,11 @@ namespace strtable {
 // temporaries that crashed saves left beside the target are removed. A target that is not a
 // regular file (a device, a pipe) is written in place. False with the reason in words.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, std::string* pReason);
+
+// The same replace, of bytes as the source makes them; false also when the source fails, the
+// target then as it was. Memory running out in the source is thrown on, once the replace is
+// undone, to the tool's one report of it.
+bool ReplaceFileFrom(const std::string& path, const ByteSource& source, std::string* pReason);
 
 }  // namespace strtable
 

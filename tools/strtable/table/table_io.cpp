@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 #include "table/read_back.h"
+#include "text/words.h"
 
 namespace strtable {
 
@@ -75,8 +76,8 @@ bool ReadsBackOrReport(const Table& table, bool force) {
 
 bool IndexOrReport(const std::string& name, size_t index, size_t count) {
     if (index < count) return true;
-    ReportError(name, "no string at index " + std::to_string(index) + " (the table holds " + std::to_string(count) +
-                          ")");
+    ReportError(name, "no string at index " + std::to_string(index) + " (the table holds " +
+                          Counted(count, "string", "strings") + ")");
     return false;
 }
 
