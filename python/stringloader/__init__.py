@@ -22,4 +22,4 @@ from ._results import Result
 from ._table import Table, create, load, open, save
 
 __all__ = ["Result", "StringLoaderError", "StringLoaderWarning", "Table", "create", "load", "open", "save"]
-__version__ = "1.2.2"
+__version__ = "1.3.0"
