@@ -131,47 +131,49 @@ inline int CheckPackedStrings(const sl_unit* pUnits, uint32_t nLength, uint32_t*
 }
 
 // SL_OK when the units are a plain table's text as a save lays it out: the mark, then nCount
-// strings that read back, joined by CR LF. One pass; runs of four units above space, most of the
-// text, are passed over a word at a time.
+// strings that read back, joined by CR LF. Said unit by unit: the first and the last unit are
+// above space; a unit at or below space is a CR with an LF after it or an LF with a CR before
+// it; no LF has a CR right after it (that would be an empty string); and the joins number
+// nCount - 1. One pass, eight units a step where the compiler has vectors of them.
 inline int CheckTableText(const sl_unit* pText, uint32_t nLength, uint32_t nCount) {
     if (nLength < 2 || nCount == 0 || pText[0] != 0xFEFF) return SL_INVALID_STRING;
-    constexpr uint64_t kLanes = 0x0001000100010001u;
-    uint32_t nJoins = 0;
-    bool bAtStart = true;  // of a string: right after the mark or a join
+    if (pText[1] <= format::kSpace || pText[nLength - 1] <= format::kSpace) return SL_INVALID_STRING;
+    const unsigned kCr = format::kCarriageReturn, kLf = format::kLineFeed, kSpace = format::kSpace;
+    uint64_t nJoins = 0;
+    bool bBad = false;
     uint32_t i = 1;
-    while (i < nLength) {
-        if (nLength - i >= 4) {
-            uint64_t word;
-            std::memcpy(&word, pText + i, sizeof word);
-            // The lanes whose unit is at or below space; the lowest flagged one is exact (a
-            // borrow may flag lanes above it, never one below). Units are in the host's order,
-            // little-endian on every target.
-            const uint64_t nLow = (word - (format::kSpace + 1) * kLanes) & ~word & (0x8000 * kLanes);
-            if (nLow == 0) {
-                i += 4;
-                bAtStart = false;
-                continue;
-            }
-            const uint32_t nLane = static_cast<uint32_t>(__builtin_ctzll(nLow)) / 16;
-            if (nLane != 0) {
-                i += nLane;
-                bAtStart = false;
-            }
+#if defined(__GNUC__)
+    typedef uint16_t SLanes __attribute__((vector_size(16)));
+    const uint32_t kLanes = 8;
+    // Lane counts of joins are kept in 16 bits: added up into nJoins before they can wrap.
+    const uint32_t kStepsABatch = 4096;
+    SLanes bad = {};
+    while (nLength - i > kLanes) {  // the unit after the eight is read too
+        SLanes joins = {};
+        for (uint32_t nStep = 0; nStep < kStepsABatch && nLength - i > kLanes; ++nStep, i += kLanes) {
+            SLanes before, units, after;
+            std::memcpy(&before, pText + i - 1, sizeof before);
+            std::memcpy(&units, pText + i, sizeof units);
+            std::memcpy(&after, pText + i + 1, sizeof after);
+            const SLanes low = units <= kSpace;
+            const SLanes join = (units == kCr) & (after == kLf);
+            const SLanes joined = (units == kLf) & (before == kCr);
+            bad |= (low & ~(join | joined)) | ((units == kLf) & (after == kCr));
+            joins -= join;  // a true lane is all ones: minus one is plus one
         }
-        const unsigned unit = pText[i];
-        if (unit > format::kSpace) {
-            bAtStart = false;
-            ++i;
-            continue;
-        }
-        if (unit != format::kCarriageReturn || bAtStart || i + 1 == nLength || pText[i + 1] != format::kLineFeed) {
-            return SL_INVALID_STRING;
-        }
-        i += 2;
-        ++nJoins;
-        bAtStart = true;
+        for (uint32_t k = 0; k < kLanes; ++k) nJoins += joins[k];
     }
-    return !bAtStart && nJoins == nCount - 1 ? SL_OK : SL_INVALID_STRING;
+    for (uint32_t k = 0; k < kLanes; ++k) bBad |= bad[k] != 0;
+#endif
+    for (; i < nLength; ++i) {
+        const unsigned unit = pText[i];
+        if (unit > kSpace) continue;
+        const unsigned before = pText[i - 1], after = i + 1 < nLength ? pText[i + 1] : 0;
+        if (unit == kCr && after == kLf) ++nJoins;
+        else if (!(unit == kLf && before == kCr)) bBad = true;
+        if (unit == kLf && after == kCr) bBad = true;
+    }
+    return !bBad && nJoins == static_cast<uint64_t>(nCount) - 1 ? SL_OK : SL_INVALID_STRING;
 }
 
 // SL_INVALID_ARGUMENT unless the units are there and end with a zero unit.
