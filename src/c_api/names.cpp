@@ -81,6 +81,7 @@ int CopyNameFromUtf8(const char* pName, Name& aName) {
 }
 
 int CheckComposedPath(const Name& aName) {
+    const CDirectoryTurn turn;
     Name aPath;
     const size_t nPath = format::ComposePath(aName, CStringLoader::GetDefaultDirectory(), aPath,
                                              format::kComposedPathUnits);

@@ -20,6 +20,16 @@ int CopyNameFromUtf8(const char* pName, Name& aName);
 // SL_INVALID_NAME when the path the name composes with the default directory is too long.
 int CheckComposedPath(const Name& aName);
 
+// The C interface's sets of the default directory and its reads of it take turns while one of
+// these lives, so that a check never reads a directory a set is freeing.
+class CDirectoryTurn {
+public:
+    CDirectoryTurn();
+    ~CDirectoryTurn();
+    CDirectoryTurn(const CDirectoryTurn&) = delete;
+    CDirectoryTurn& operator=(const CDirectoryTurn&) = delete;
+};
+
 // Copies a table's name into aName and checks the path it composes: SL_INVALID_ARGUMENT for
 // null, else as CopyName and CheckComposedPath.
 int CopyTableName(const sl_unit* pName, Name& aName);

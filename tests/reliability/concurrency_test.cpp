@@ -244,6 +244,48 @@ TEST(Concurrency, LoadsWhileTheDefaultDirectoryIsSet) {
     EXPECT_EQ(std::vector<int>(4, 0), failures);
 }
 
+// The same through the C interface, whose opens check a name against the directory first.
+TEST(Concurrency, COpensWhileTheDefaultDirectoryIsSet) {
+    DefaultDirectoryReset reset;
+    CTempDirectory dir;
+    const WString aDirectories[2] = {dir.Name("a"), dir.Name("a much longer directory name")};
+    const WString aTexts[2] = {W("from-a"), W("from-the-other-one")};
+    for (int k = 0; k < 2; ++k) {
+        fs::create_directories(dir / (k == 0 ? "a" : "a much longer directory name"));
+        dir.Put((k == 0 ? "a/t.txt" : "a much longer directory name/t.txt"), TableBytes({aTexts[k]}, false));
+    }
+    const auto Set = [](const WString& directory) {
+        return sl_set_default_directory(reinterpret_cast<const sl_unit*>(directory.c_str()));
+    };
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        for (unsigned i = 0; !stop.load(std::memory_order_relaxed); ++i) Set(aDirectories[i % 2]);
+    });
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> openers;
+    const WString name = W("t.txt");
+    for (int t = 0; t < 4; ++t) {
+        openers.emplace_back([&, t] {
+            for (int i = 0; i < 1000; ++i) {
+                sl_table* pTable = nullptr;
+                if (sl_open(reinterpret_cast<const sl_unit*>(name.c_str()), &pTable) != SL_OK) {
+                    ++failures[t];
+                    continue;
+                }
+                const sl_unit* p = sl_get(pTable, 0, nullptr);
+                const WString text = p == nullptr ? WString() : WString(reinterpret_cast<const SLWCHAR*>(p));
+                if (text != aTexts[0] && text != aTexts[1]) ++failures[t];
+                sl_close(pTable);
+            }
+        });
+    }
+    for (std::thread& opener : openers) opener.join();
+    stop.store(true);
+    setter.join();
+    Set(WString());
+    EXPECT_EQ(std::vector<int>(4, 0), failures);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
