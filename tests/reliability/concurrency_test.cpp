@@ -257,6 +257,7 @@ TEST(Concurrency, COpensWhileTheDefaultDirectoryIsSet) {
     const auto Set = [](const WString& directory) {
         return sl_set_default_directory(reinterpret_cast<const sl_unit*>(directory.c_str()));
     };
+    ASSERT_EQ(SL_OK, Set(aDirectories[0]));
     std::atomic<bool> stop{false};
     std::thread setter([&] {
         for (unsigned i = 0; !stop.load(std::memory_order_relaxed); ++i) Set(aDirectories[i % 2]);
