@@ -17,7 +17,7 @@ namespace {
 
 // The encoded form's transform, its own inverse.
 void XorBytes(SMemoryBufferInfo& info) {
-    for (uint32_t i = 0; i < info.nSize; ++i) info.pBuffer[i] ^= format::kEncodedKey;
+    format::ApplyEncodedKey(info.pBuffer, info.nSize);
 }
 
 // Where the first zero unit after the mark sits, when bytes follow it; 0 otherwise.
@@ -116,7 +116,7 @@ int CTableLoader::SavePacked(const sl_unit* pUnits, uint32_t nLength, uint32_t n
     // The plain form: the mark, then the strings with CR LF between them.
     const uint64_t nSize = format::kMarkBytes + 2 * (static_cast<uint64_t>(nLength) - nCount + 2 * (nCount - 1));
     if (nSize > format::kMaxFileBytes) return SL_TOO_LARGE;
-    const size_t nAllocated = static_cast<size_t>((nSize + 3) / 4 * 4 + 4);
+    const size_t nAllocated = static_cast<size_t>(format::PaddedBufferBytes(nSize));
     SMemoryBufferInfo info = {1, static_cast<uint32_t>(nSize), memory::NewArray<uint8_t>(nAllocated)};
     if (info.pBuffer == nullptr) return SL_NO_MEMORY;
     const CPackedIterator end(pUnits + nLength, pUnits + nLength);

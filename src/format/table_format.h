@@ -20,6 +20,11 @@ constexpr uint32_t kMarkBytes = 2;
 // 0, so an encoded file never starts with the mark.
 constexpr uint8_t kEncodedKey = 0xA7;
 
+// The encoded form's transform of nBytes at pBytes, its own inverse.
+inline void ApplyEncodedKey(uint8_t* pBytes, size_t nBytes) {
+    for (size_t i = 0; i < nBytes; ++i) pBytes[i] ^= kEncodedKey;
+}
+
 // Strings are written joined by CR LF; reading splits on any run of these four.
 constexpr uint16_t kSpace = 0x0020;
 constexpr uint16_t kTab = 0x0009;
@@ -80,6 +85,10 @@ constexpr int kNarrowPathBytes = 512;
 
 // The largest file a load reads: its buffer, padded to four bytes and four more, fits 32 bits.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu - 7u;
+
+// The bytes a buffer of nSize data bytes takes by the buffer rule: rounded up to four, and four
+// zero bytes more.
+constexpr uint64_t PaddedBufferBytes(uint64_t nSize) { return ((nSize + 3) & ~uint64_t(3)) + 4; }
 
 // The path a transfer opens for pName: the default directory, one backslash and the name, unless
 // the name is a drive-letter path or no directory is set (null or empty); then the name alone.

@@ -31,8 +31,6 @@ uint32_t CEncodedStringLoader::EncodeBuffer(SMemoryBufferInfo* pInfo) { return X
 
 uint32_t CEncodedStringLoader::XorBuffer(SMemoryBufferInfo* pInfo) {
     if (pInfo == nullptr || pInfo->pBuffer == nullptr) return 0;
-    uint8_t* const pBytes = pInfo->pBuffer;
-    const uint32_t nSize = pInfo->nSize;
-    for (uint32_t i = 0; i < nSize; ++i) pBytes[i] ^= kKey;
-    return nSize;
+    format::ApplyEncodedKey(pInfo->pBuffer, pInfo->nSize);
+    return pInfo->nSize;
 }

@@ -12,7 +12,7 @@ namespace stringloader {
 uint8_t* AllocateFileBufferToFill(uint32_t nSize) {
     // Larger sizes would wrap once padded.
     if (nSize > format::kMaxFileBytes) return nullptr;
-    const uint32_t nPadded = ((nSize + 3u) & ~3u) + 4u;
+    const uint32_t nPadded = static_cast<uint32_t>(format::PaddedBufferBytes(nSize));
     uint8_t* pBuffer = memory::NewArray<uint8_t>(nPadded);
     if (pBuffer == nullptr) return nullptr;
     platform::AdviseLargePages(pBuffer, nPadded);

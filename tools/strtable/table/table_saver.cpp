@@ -37,8 +37,7 @@ uint32_t TableSaver::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
         return 0;
     }
     if (nSize == 0) return 0;
-    // The buffer rule: rounded up to four bytes, and four zero bytes more.
-    const size_t nPadded = ((static_cast<size_t>(nSize) + 3) & ~size_t(3)) + 4;
+    const size_t nPadded = static_cast<size_t>(format::PaddedBufferBytes(nSize));
     uint8_t* const pBuffer = new (std::nothrow) uint8_t[nPadded];
     if (pBuffer == nullptr) {
         m_refusal = "out of memory";
@@ -57,7 +56,7 @@ uint32_t TableSaver::Save(uint32_t nParam) {
     bool bSaved = false;
     if (WriteStringToBuffer(&info) != 0) {
         if (!m_plain) {
-            for (uint32_t i = 0; i < info.nSize; ++i) info.pBuffer[i] ^= format::kEncodedKey;
+            format::ApplyEncodedKey(info.pBuffer, info.nSize);
         }
         bSaved = WriteBufferToFile(&info);
     }
