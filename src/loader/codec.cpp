@@ -67,13 +67,13 @@ bool AppendCopy(CStringList::Chain& chain, const uint8_t* pUnits, uint32_t nLeng
         delete pString;
         return false;
     }
-    if (memory::IsNodeRefused()) {
+    if (!memory::SetAsideNode()) {
         delete pString;
         return false;
     }
     try {
         chain.push_back(pString);
-    } catch (...) {
+    } catch (...) {  // outside the DLLs the node is the throwing operator new's
         delete pString;
         return false;
     }

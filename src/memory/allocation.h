@@ -2,7 +2,8 @@
 // operators (nothrow), as hosts and subclasses rely on (a buffer a step hands over is freed with
 // delete[]), past one seam a test can fill with a function that refuses chosen requests. The
 // seam reaches every out-of-memory path in any build, those whose sanitizers keep a test from
-// replacing the global operators included.
+// replacing the global operators included. In the Windows DLLs the global operators are the
+// DLL's own (platform/dll_operators.cpp), which never throw to fail.
 #ifndef STRINGLOADER_ALLOCATION_H
 #define STRINGLOADER_ALLOCATION_H
 
@@ -35,9 +36,20 @@ T* NewArray(size_t n) {
 }
 
 // A node of CStringList's chain comes from std::allocator, inside a type of the public header
-// that no seam can reach. The seam is asked first, so a refusal takes the path of a node whose
-// allocation failed.
-inline bool IsNodeRefused() { return IsRefused(3 * sizeof(void*)); }
+// that no seam can reach, and a failed one is an exception. So a node's memory is set aside
+// before the chain is asked for one: where the module's operator new takes it from there (the
+// Windows DLLs, where an exception could need memory the process no longer has), the insert
+// cannot fail; elsewhere the seam alone is asked. False when out of memory: nothing may be
+// inserted then. Each true is followed by exactly one node's allocation.
+const size_t kNodeBytes = 3 * sizeof(void*);
+typedef bool FnSetAsideNode();
+extern std::atomic<FnSetAsideNode*> g_pSetAsideNode;
+
+inline bool SetAsideNode() {
+    if (IsRefused(kNodeBytes)) return false;
+    FnSetAsideNode* const pSetAside = g_pSetAsideNode.load(std::memory_order_relaxed);
+    return pSetAside == nullptr || pSetAside();
+}
 
 }  // namespace memory
 }  // namespace stringloader

@@ -31,11 +31,11 @@ bool CStringList::Insert(CFixedString* pElement, uint32_t position) {
         where = m_pChain->begin();
         for (uint32_t i = 0; i < position; ++i) ++where;
     }
-    if (memory::IsNodeRefused()) return false;
+    if (!memory::SetAsideNode()) return false;
     try {
         m_pChain->insert(where, pElement);
     } catch (...) {
-        return false;  // node allocation failed: the list is unchanged
+        return false;  // outside the DLLs the node is the throwing operator new's: the list is unchanged
     }
     ++m_nCount;
     return true;
