@@ -24,6 +24,12 @@ void NoteSubject(const std::string& subject) { g_subject = subject; }
 
 void ReserveMemoryForReport() {
     if (g_pReserve == nullptr) g_pReserve = std::malloc(256u << 10);
+    // A thread's first exception takes memory of its own (with mingw-w64 its emulated
+    // thread-local state, whose failure aborts): one thrown now, so that a bad_alloc can be later.
+    try {
+        throw 0;
+    } catch (int) {
+    }
 }
 
 void ReportOutOfMemory() {

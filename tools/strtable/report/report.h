@@ -14,6 +14,7 @@ void NoteSubject(const std::string& subject);
 // "strtable: SUBJECT: out of memory" with what memory it can still get: a reserve taken at
 // the start is given back first.
 void ReportOutOfMemory();
+// At the start, while memory is there: the reserve, and what the thread needs to throw bad_alloc.
 void ReserveMemoryForReport();
 
 }  // namespace strtable
