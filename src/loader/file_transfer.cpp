@@ -59,7 +59,7 @@ bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
 
 bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
-    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !CheckNarrowPath(aPath)) return false;
     return ReplaceWholeFile({aPath, nullptr, platform::kPlatformWindows}, pInfo);
 }
 

@@ -62,6 +62,7 @@ constexpr DWORD kErrorAlreadyExists = 183;
 constexpr DWORD kErrorFilenameExcedRange = 206;
 constexpr DWORD kErrorFileTooLarge = 223;
 constexpr DWORD kErrorInvalidFlags = 1004;
+constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 constexpr DWORD kErrorCantResolveFilename = 1921;
 
 // OSVERSIONINFOW
@@ -103,6 +104,9 @@ typedef int FnWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR*
                                   char* pNarrow, int narrowBytes, const char* pDefaultChar,
                                   BOOL* pUsedDefaultChar);
 typedef BOOL FnFlushFileBuffers(HANDLE hFile);
+// The path with each short (8.3) alias in it replaced by its long name; 0 when the file is not
+// there or the system cannot tell (where no name has an alias), else as GetLongPathNameW.
+typedef DWORD FnGetLongPathNameW(const SLWCHAR* pShort, SLWCHAR* pLong, DWORD units);
 // Checks the target (links resolved; a directory, a non-regular file or one the caller may not
 // write is refused) and creates its temporary sibling exclusively, open for writing, with the
 // target's permission bits. On failure nothing is left behind.
@@ -135,7 +139,8 @@ typedef BOOL FnGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_
     X(MoveReplacement)                 \
     X(FlushDirectory)                  \
     X(DeleteReplacement)               \
-    X(GetReplacementFreeSpace)
+    X(GetReplacementFreeSpace)         \
+    X(GetLongPathNameW)
 
 // The platform's own implementation of each call.
 #define X(name) Fn##name Default##name;

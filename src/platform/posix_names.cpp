@@ -139,5 +139,12 @@ bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]) 
 }
 
 }  // namespace posix
+
+// POSIX names have no short aliases: there is no long name to give.
+DWORD DefaultGetLongPathNameW(const SLWCHAR*, SLWCHAR*, DWORD) {
+    SetLastError(kErrorNotSupported);
+    return 0;
+}
+
 }  // namespace platform
 }  // namespace stringloader

@@ -64,5 +64,9 @@ int DefaultWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pW
 
 BOOL DefaultFlushFileBuffers(HANDLE hFile) { return win32::api::Table().FlushFileBuffers(hFile); }
 
+DWORD DefaultGetLongPathNameW(const SLWCHAR* pShort, SLWCHAR* pLong, DWORD units) {
+    return win32::api::Table().GetLongPathNameW(pShort, pLong, units);
+}
+
 }  // namespace platform
 }  // namespace stringloader

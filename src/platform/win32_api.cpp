@@ -16,47 +16,58 @@ typedef BOOL(WINAPI* PfnGetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURI
 typedef BOOL(WINAPI* PfnGetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, ::DWORD, LPDWORD);
 typedef BOOL(WINAPI* PfnSetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 typedef BOOL(WINAPI* PfnSetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+typedef ::DWORD(WINAPI* PfnGetLongPathNameW)(LPCWSTR, LPWSTR, ::DWORD);
 
-// advapi32, from the system directory only. A failed look-up is not remembered (the next call
-// looks again) and leaves its own error.
+// A DLL of the system, from the system directory only. A failed look-up is not remembered (the
+// next call looks again) and leaves its own error.
 std::atomic<HMODULE> g_advapi{nullptr};
+std::atomic<HMODULE> g_kernel{nullptr};
 
-HMODULE Advapi32() {
-    HMODULE hModule = g_advapi.load(std::memory_order_acquire);
+template <size_t nFileName>
+HMODULE SystemModule(std::atomic<HMODULE>& slot, const char (&aFileName)[nFileName]) {
+    HMODULE hModule = slot.load(std::memory_order_acquire);
     if (hModule != nullptr) return hModule;
-    static const char kFileName[] = "\\advapi32.dll";
     char aPath[MAX_PATH];
     const UINT length = Table().GetSystemDirectoryA(aPath, MAX_PATH);
     if (length == 0) return nullptr;
-    if (length + sizeof(kFileName) > MAX_PATH) {
+    if (length + nFileName > MAX_PATH) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return nullptr;
     }
-    std::memcpy(aPath + length, kFileName, sizeof(kFileName));
+    std::memcpy(aPath + length, aFileName, nFileName);
     HMODULE found = Table().LoadLibraryExA(aPath, nullptr, 0);
     if (found == nullptr) return nullptr;
     HMODULE none = nullptr;
-    // A second thread that loaded it too holds one more reference; advapi32 stays loaded anyway.
-    g_advapi.compare_exchange_strong(none, found, std::memory_order_acq_rel);
-    return g_advapi.load(std::memory_order_acquire);
+    // A second thread that loaded it too holds one more reference; the DLL stays loaded anyway.
+    slot.compare_exchange_strong(none, found, std::memory_order_acq_rel);
+    return slot.load(std::memory_order_acquire);
 }
 
-// The function of that name in advapi32, or null with the failed look-up's error.
+HMODULE Advapi32() { return SystemModule(g_advapi, "\\advapi32.dll"); }
+HMODULE Kernel32() { return SystemModule(g_kernel, "\\kernel32.dll"); }
+
+// The function of that name in the module, or null with the failed look-up's error.
 template <class Pfn>
-Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
+Pfn LookUp(std::atomic<Pfn>& slot, HMODULE (*pModule)(), const char* pName) {
     Pfn found = slot.load(std::memory_order_acquire);
     if (found != nullptr) return found;
-    HMODULE hModule = Advapi32();
+    HMODULE hModule = pModule();
     FARPROC proc = hModule == nullptr ? nullptr : Table().GetProcAddress(hModule, pName);
     found = reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
     if (found != nullptr) slot.store(found, std::memory_order_release);
     return found;
 }
 
+template <class Pfn>
+Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
+    return LookUp(slot, &Advapi32, pName);
+}
+
 std::atomic<PfnGetFileSecurityW> g_getFileSecurityW{nullptr};
 std::atomic<PfnGetFileSecurityA> g_getFileSecurityA{nullptr};
 std::atomic<PfnSetFileSecurityW> g_setFileSecurityW{nullptr};
 std::atomic<PfnSetFileSecurityA> g_setFileSecurityA{nullptr};
+std::atomic<PfnGetLongPathNameW> g_getLongPathNameW{nullptr};
 
 }  // namespace
 
@@ -153,6 +164,11 @@ HMODULE DefaultLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags) {
     return ::LoadLibraryExA(pName, hReserved, flags);
 }
 FARPROC DefaultGetProcAddress(HMODULE hModule, LPCSTR pName) { return ::GetProcAddress(hModule, pName); }
+::DWORD DefaultGetLongPathNameW(LPCWSTR pShort, LPWSTR pLong, ::DWORD units) {
+    PfnGetLongPathNameW call = LookUp(g_getLongPathNameW, &Kernel32, "GetLongPathNameW");
+    return call == nullptr ? 0 : call(pShort, pLong, units);
+}
+
 ::DWORD DefaultGetCurrentProcessId() { return ::GetCurrentProcessId(); }
 ::DWORD DefaultGetTickCount() { return ::GetTickCount(); }
 
@@ -173,7 +189,9 @@ void ForgetSecurityCalls() {
     g_getFileSecurityA.store(nullptr);
     g_setFileSecurityW.store(nullptr);
     g_setFileSecurityA.store(nullptr);
+    g_getLongPathNameW.store(nullptr);
     g_advapi.store(nullptr);
+    g_kernel.store(nullptr);
 }
 
 }  // namespace api

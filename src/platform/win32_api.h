@@ -2,7 +2,8 @@
 // own types, so a test can fail any one of them (or model a system that lacks it) and restore it
 // afterwards. The wide calls the 9x family lacks are the ones the Unicode layer resolves; the
 // security calls are looked up in advapi32 on first use, since the 9x family's advapi32 does not
-// export them all and a missing import would stop the DLL loading there.
+// export them all and a missing import would stop the DLL loading there, and GetLongPathNameW
+// in kernel32 likewise (Windows 95 and NT 4 lack it).
 #ifndef STRINGLOADER_WIN32_API_H
 #define STRINGLOADER_WIN32_API_H
 
@@ -59,6 +60,7 @@ typedef ::DWORD FnGetModuleFileNameA(HMODULE hModule, LPSTR pName, ::DWORD bytes
 typedef UINT FnGetSystemDirectoryA(LPSTR pName, UINT bytes);
 typedef HMODULE FnLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags);
 typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
+typedef ::DWORD FnGetLongPathNameW(LPCWSTR pShort, LPWSTR pLong, ::DWORD units);
 typedef ::DWORD FnGetCurrentProcessId();
 typedef ::DWORD FnGetTickCount();
 
@@ -100,7 +102,8 @@ typedef ::DWORD FnGetTickCount();
     X(LoadLibraryExA)                     \
     X(GetProcAddress)                     \
     X(GetCurrentProcessId)                \
-    X(GetTickCount)
+    X(GetTickCount)                       \
+    X(GetLongPathNameW)
 
 #define X(name) Fn##name Default##name;
 STRINGLOADER_WINDOWS_API_CALLS(X)
@@ -128,7 +131,8 @@ bool Replace(const char* pName, Fn* pFunction) {
 bool Restore(const char* pName);
 void RestoreAll();
 
-// For tests: clears the cache of the security calls found in advapi32, so the next use looks again.
+// For tests: clears the cache of the calls looked up on first use (the security calls in
+// advapi32, GetLongPathNameW in kernel32), so the next use looks again.
 void ForgetSecurityCalls();
 
 }  // namespace api

@@ -84,6 +84,25 @@ TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
     }
 }
 
+// A short alias whose form is not the file's own (the .TXT alias of release-notes.txt2) names
+// no table: loading and saving by it fail with SL_INVALID_NAME, and the table is untouched.
+TEST_F(Win32CCause, ShortAliasOfATableOfTheOtherFormIsAnInvalidName) {
+    const std::string encoded = TableBytes({W("old")}, true);
+    m_directory.Put("release-notes.txt2", encoded);
+    const WString path = m_directory.Name("release-notes.txt2");
+    wchar_t aShort[MAX_PATH];
+    const DWORD units = GetShortPathNameW(path.c_str(), aShort, MAX_PATH);
+    ASSERT_TRUE(units > 0 && units < MAX_PATH);
+    m_name = WString(aShort, units);
+    ASSERT_NE(WString::npos, m_name.find(L'~'));
+    for (bool bSave : {false, true}) {
+        SCOPED_TRACE(bSave ? "save" : "load");
+        EXPECT_EQ(ClassError(bSave), static_cast<long long>(ERROR_INVALID_NAME));
+        EXPECT_EQ(ResultName(CResult(bSave)), "SL_INVALID_NAME");
+    }
+    EXPECT_EQ(m_directory.Get("release-notes.txt2"), encoded);
+}
+
 TEST_F(Win32CCause, FileOfFourGibibytesIsTooLarge) {
     // The size the system reports, not a file that large on disk.
     hook::Override<&api::SCalls::GetFileSize> large([&](HANDLE hFile, LPDWORD pHigh) -> ::DWORD {

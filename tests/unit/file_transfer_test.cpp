@@ -121,6 +121,8 @@ TEST(FileTransferNames, FullPathIsADriveLetterColonAndMore) {
         {"", false},      {"C", false},        {"C:", false},          {"C:x", true},     {"C:\\x", true},
         {"1:x", true},    {"ab:c", false},     {"\\names.txt", false}, {"\\\\srv\\share\\x", false},
         {"names.txt", false},
+        // The drive-letter test alone, as specified: composition takes these whole all the same.
+        {"\\\\?\\C:\\x", false}, {"\\\\.\\C:\\x", false}, {"//srv/share/x", false},
     };
     for (const SCase& c : cases) EXPECT_EQ(c.m_bFull, CStringLoader::IsFileNameContainFullPath(W(c.m_pName).c_str())) << c.m_pName;
     EXPECT_FALSE(CStringLoader::IsFileNameContainFullPath(nullptr));
@@ -143,6 +145,7 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
     const WString dirName = m_dir.Name(dir);
     std::string fullAt;
     const WString fullName = DriveLetterName(m_dir, "x/names.txt", &fullAt);
+    const WString twoSeparators = TwoSeparatorName(m_dir, "names.txt");
     // Composed paths of 511 and 512 units, terminator excluded.
     const std::string fits = LongRelativeName(511 - dirName.size() - 1);
     const std::string tooLong = fits + "f";
@@ -153,7 +156,7 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
         EDirectory m_directory;
         WString m_name;
         WString m_composed;    // empty: nothing is opened
-        std::string m_opens;   // file read, relative to the temporary directory; empty: none
+        std::string m_opens;   // file read, relative to the temporary directory; empty: none anywhere
         bool m_bEverywhere;    // false: a name Windows itself refuses
     };
     const WString bs = W("\\");
@@ -168,6 +171,10 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
          "dir/names.txt", true},
         {"name starting with a backslash", kSet, W("\\names.txt"), dirName + bs + bs + W("names.txt"), "dir/names.txt",
          true},
+        // Two separators begin a whole path: a share, a device, a name handed over as written.
+        {"name starting with two separators", kSet, twoSeparators, twoSeparators, "names.txt", true},
+        {"share name", kSet, W("\\\\srv\\share\\names.txt"), W("\\\\srv\\share\\names.txt"), "", false},
+        {"slashes", kSet, W("//srv/share/names.txt"), W("//srv/share/names.txt"), "", false},
         {"511 units", kSet, W(fits.c_str()), dirName + bs + W(fits.c_str()), "dir/" + fits, false},
         {"512 units", kSet, W(tooLong.c_str()), WString(), "", true},
     };
@@ -214,7 +221,7 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
         EXPECT_EQ(c.m_composed, recorder.m_opens[0].m_wide);
         EXPECT_EQ(c.m_composed, W(recorder.m_opens[1].m_narrow.c_str()));
         EXPECT_EQ(bRead, bNarrowRead);
-        if (!c.m_bEverywhere && !kAnyNameOpens) continue;
+        if (c.m_opens.empty() || (!c.m_bEverywhere && !kAnyNameOpens)) continue;
         ASSERT_TRUE(bRead);
         std::string opens = c.m_opens;
         std::replace(opens.begin(), opens.end(), '\\', '/');

@@ -132,6 +132,12 @@ inline platform::BOOL FailCall(platform::FnWriteFile*, platform::DWORD error, pl
     platform::SetLastError(error);
     return 0;
 }
+// ...gives no long name...
+inline platform::DWORD FailCall(platform::FnGetLongPathNameW*, platform::DWORD error, const SLWCHAR*, SLWCHAR*,
+                                platform::DWORD) {
+    platform::SetLastError(error);
+    return 0;
+}
 // ...and a failed close still releases the handle, as the systems do.
 inline platform::BOOL FailCall(platform::FnCloseHandle* pPrevious, platform::DWORD error, platform::HANDLE hFile) {
     pPrevious(hFile);

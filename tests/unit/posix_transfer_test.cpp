@@ -55,24 +55,29 @@ TEST_F(PosixTransfer, NamesThatCouldTurnIntoOthersOpenNothing) {
     hook::Override<&SCalls::BeginReplaceW> replaceW;
     hook::Override<&SCalls::BeginReplaceA> replaceA;
     for (const auto& v : kVariants) {
-        for (const WString& name : names) {
+        const bool b9x = v.m_pRead == &CProbeLoader::ReadBufferFromFileInWin95;
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
             SCOPED_TRACE(v.m_pLabel);
-            CProbeLoader loader(name.c_str());
+            // The 9x family's narrow form of a lone surrogate is the default character: no
+            // read could open the file that name stands for, so neither transfer tries.
+            const platform::DWORD refused =
+                b9x && i < 2 ? platform::kErrorNoUnicodeTranslation : platform::kErrorInvalidName;
+            CProbeLoader loader(names[i].c_str());
             SMemoryBufferInfo info = {0, 0, nullptr};
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
-            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+            EXPECT_EQ(refused, platform::GetLastError());
             EXPECT_EQ(nullptr, info.pBuffer);
             uint8_t bytes[] = {'n', 'e', 'w'};
             SMemoryBufferInfo out = {0, 3, bytes};
             EXPECT_FALSE((loader.*v.m_pWrite)(&out));
-            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+            EXPECT_EQ(refused, platform::GetLastError());
         }
     }
-    // Every name reached the platform, in the form each variant uses, and was refused there:
-    // both families write by the wide name.
+    // Every other name reached the platform, in the form each variant uses, and was refused
+    // there: both families write by the wide name.
     EXPECT_EQ(4u, openW.Calls());
-    EXPECT_EQ(4u, openA.Calls());
-    EXPECT_EQ(8u, replaceW.Calls());
+    EXPECT_EQ(2u, openA.Calls());
+    EXPECT_EQ(6u, replaceW.Calls());
     EXPECT_EQ(0u, replaceA.Calls());
     for (const char* pDecoy : kDecoys) EXPECT_EQ("decoy", m_dir.Get(pDecoy));
     EXPECT_EQ(4u, m_dir.Entries().size());
@@ -131,8 +136,11 @@ TEST_F(PosixTransfer, LongNonAsciiPathNeedsTheWideNameOnly) {
     EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&info));
     EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
     EXPECT_EQ(nullptr, info.pBuffer);
-    EXPECT_TRUE(loader.WriteBufferToFileInWin95(&out));
-    EXPECT_EQ("new", m_dir.Get(relative));
+    // The 9x family's write would reach the file by the wide name, but writes no name its read
+    // could not open.
+    EXPECT_FALSE(loader.WriteBufferToFileInWin95(&out));
+    EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
+    EXPECT_EQ("far away", m_dir.Get(relative));
 }
 
 TEST_F(PosixTransfer, FifoIsNeitherReadNorReplaced) {

@@ -65,6 +65,13 @@ struct SFailCall<api::FnGetModuleFileNameA> {
     }
 };
 template <>
+struct SFailCall<api::FnGetLongPathNameW> {
+    static ::DWORD Call(api::FnGetLongPathNameW*, platform::DWORD error, LPCWSTR, LPWSTR, ::DWORD) {
+        ::SetLastError(error);
+        return 0;
+    }
+};
+template <>
 struct SFailCall<api::FnGetSystemDirectoryA> {
     static UINT Call(api::FnGetSystemDirectoryA*, platform::DWORD error, LPSTR, UINT) {
         ::SetLastError(error);

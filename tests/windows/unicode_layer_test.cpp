@@ -322,7 +322,8 @@ TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
     EXPECT_EQ(3, LayerCalls("GetVersionExW"));
     // The write: the target check and the temporary file. The read opens the narrow name.
     EXPECT_EQ(2, LayerCalls("CreateFileW"));
-    EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
+    // The write's check that a read can open the name, and the read's own conversion.
+    EXPECT_EQ(2, LayerCalls("WideCharToMultiByte"));
 }
 
 // Every Windows API call of a save and of a load with the layer in use, its own resolution
