@@ -44,6 +44,10 @@ std::string SystemPath(std::string path) {
     return path;
 }
 
+bool TakesVerbatimPrefix() { return false; }
+
+std::string LongPathOf(const std::string&) { return std::string(); }
+
 namespace {
 
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
