@@ -9,20 +9,19 @@ bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDire
                  SLWCHAR (&aPath)[kComposedPathUnits]) {
     // A refused name leaves its reason for the host, as a failed open would.
     if (pFileName == nullptr || pFileName->m_pString == nullptr || pFileName->m_pString[0] == 0) {
-        platform::SetLastError(platform::kErrorInvalidName);
+        platform::SetHostError(platform::EReason::kInvalidName);
         return false;
     }
     if (ComposeWithDirectory(pFileName->m_pString, cDefaultDirectory, aPath, kComposedPathUnits) < kComposedPathUnits)
         return true;
-    platform::SetLastError(platform::kErrorFilenameExcedRange);
+    platform::SetHostError(platform::EReason::kNameTooLong);
     return false;
 }
 
 bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]) {
-    // Units the code page lacks become its default character; whether that happened is not
-    // asked, and the open refuses the name instead.
-    return platform::Table().WideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars, pPath, -1,
-                                                 aNarrow, kNarrowPathBytes, nullptr, nullptr) != 0;
+    const platform::SStatus status = platform::NarrowPath(pPath, aNarrow);
+    if (!status.Ok()) platform::SetHostError(status);
+    return status.Ok();
 }
 
 }  // namespace stringloader
