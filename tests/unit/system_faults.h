@@ -52,6 +52,19 @@ inline void SetHostError(uint32_t error) {
 #endif
 }
 
+// The families a test may run the loader as: both on Windows (the version query answering
+// for the one asked), the NT family alone on POSIX, where there is no other.
+#ifdef _WIN32
+constexpr uint32_t kTestFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
+inline auto AsFamily(uint32_t id) { return ReportPlatform(id); }
+#else
+constexpr uint32_t kTestFamilies[] = {platform::kPlatformNT};
+struct SThisFamily {
+    ~SThisFamily() {}  // a guard, as the override it stands for
+};
+inline SThisFamily AsFamily(uint32_t) { return {}; }
+#endif
+
 }  // namespace hook
 
 #endif
