@@ -20,8 +20,7 @@ using format::kMarkHigh;
 using format::kMarkLow;
 
 
-// Units are read byte by byte, so the text need not be aligned or typed as units; the compiler
-// makes the two bytes one load.
+// Units are read byte by byte, so the text need not be aligned or typed as units.
 inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
     const uint8_t* const pUnit = pText + 2 * static_cast<size_t>(index);
     return static_cast<uint32_t>(pUnit[0]) | (static_cast<uint32_t>(pUnit[1]) << 8);
