@@ -65,7 +65,7 @@ TEST(Win32CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
     const std::string newBytes = TableBytes(kNew, false);
     unsigned nPoints = 0;
     unsigned nLeftBehind = 0;
-    for (platform::DWORD id : kFamilies) {
+    for (uint32_t id : kFamilies) {
         for (bool bExists : {true, false}) {
             SCOPED_TRACE(std::string(FamilyLabel(id)) + (bExists ? " over an old file" : " as a new file"));
             CScratchDirectory scratch;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "win32_api_hook.h"
 #include "win32_loader_support.h"
 #include "win32_scratch_directory.h"
 
@@ -34,8 +35,8 @@ TEST(Win32Loader, DriveLetterAndBackslashPaths) {
         {other, data + L"\\full.txt", data + L"\\full.txt"},
         {L"", data + L"\\sub\\..\\dots.txt", data + L"\\dots.txt"},
     };
-    for (platform::DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
-        CReportedPlatform family(id);
+    for (DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
+        auto family = hook::ReportPlatform(id);
         for (const Case& c : cases) {
             SCOPED_TRACE(Narrow(c.directory + L" | " + c.name) + " | id " + std::to_string(id));
             ASSERT_TRUE(CStringLoader::SetDefaultDirectory(c.directory.c_str()));
@@ -67,12 +68,12 @@ TEST(Win32Loader, NamesOutsideTheAnsiCodePageSaveAndLoadOnTheNtFamily) {
             ASSERT_TRUE(WriteWholeFile(name, std::string(kMarkAndX, sizeof(kMarkAndX) - 1)));
             EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
         }
-        platform::DWORD error = 0;
+        DWORD error = 0;
         EXPECT_TRUE(SaveStrings(name, {"new", "table"}, &error));
-        EXPECT_EQ(platform::kErrorSuccess, error);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), error);
         EXPECT_EQ((std::vector<WString>{W("new"), W("table")}), LoadStrings(name));
         {
-            CReportedPlatform windows9x(platform::kPlatformWindows);
+            auto windows9x = hook::ReportPlatform(platform::kPlatformWindows);
             EXPECT_TRUE(LoadStrings(name).empty());
             EXPECT_TRUE(SaveStrings(name, {"nine"}));
         }
