@@ -38,6 +38,7 @@ SStatus ReadOpen(HANDLE hFile, SMemoryBufferInfo* pInfo) {
     pInfo->pBuffer = pBuffer;
 
     ::DWORD nRead = 0;
+    ::SetLastError(NO_ERROR);  // a short read that reports no error is given one below
     // A short read is a failure: the file changed under us or the device gave up.
     if (calls.ReadFile(hFile, pBuffer, low, &nRead, nullptr) && nRead == low) return Success();
     const SStatus status = FailureOf(::GetLastError(), EReason::kReadFault);
