@@ -129,7 +129,7 @@ bool Restore(const char* pName);
 void RestoreAll();
 
 // For tests: clears the cache of the security calls found in advapi32, so the next use looks again.
-void ForgetSecurityCalls();
+void ClearSecurityCallCache();
 
 }  // namespace api
 }  // namespace win32

@@ -88,7 +88,7 @@ TEST(Win32CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
             prepare();
             std::vector<std::string> calls;
             {
-                api::ForgetSecurityCalls();  // a fresh process looks advapi32 up again
+                api::ClearSecurityCallCache();  // a fresh process looks advapi32 up again
                 CApiRecorder recorder;
                 ASSERT_EQ(5u, save(kNew));
                 calls = recorder.m_names;

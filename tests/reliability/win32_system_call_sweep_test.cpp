@@ -71,7 +71,7 @@ protected:
     }
     // The calls of a save that succeeds, each advapi32 look-up included.
     static std::vector<std::string> SaveCalls(const SForm& form) {
-        api::ForgetSecurityCalls();
+        api::ClearSecurityCallCache();
         CApiRecorder recorder;
         EXPECT_EQ(5u, Save(form));
         return recorder.m_names;
@@ -168,7 +168,7 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                     for (DWORD error : kErrors) {
                         SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                         Prepare(form, bExists);
-                        api::ForgetSecurityCalls();
+                        api::ClearSecurityCallCache();
                         uint32_t result;
                         DWORD reported;
                         {
