@@ -184,7 +184,7 @@ SCalls& Table() {
 bool Restore(const char* pName) { return RestoreEntry(Table(), pName); }
 void RestoreAll() { RestoreEveryEntry(Table()); }
 
-void ForgetSecurityCalls() {
+void ClearCallCache() {
     g_getFileSecurityW.store(nullptr);
     g_getFileSecurityA.store(nullptr);
     g_setFileSecurityW.store(nullptr);

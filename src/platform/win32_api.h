@@ -123,7 +123,7 @@ struct SCalls {
 };
 
 SCalls& Table();
-// As the platform table's: replace by name, restore one or all; a null or unknown name is refused.
+// Replace by name, restore one or all; a null or unknown name is refused.
 template <class Fn>
 bool Replace(const char* pName, Fn* pFunction) {
     return ReplaceEntry(Table(), pName, pFunction);
@@ -133,7 +133,7 @@ void RestoreAll();
 
 // For tests: clears the cache of the calls looked up on first use (the security calls in
 // advapi32, GetLongPathNameW in kernel32), so the next use looks again.
-void ForgetSecurityCalls();
+void ClearCallCache();
 
 }  // namespace api
 }  // namespace win32

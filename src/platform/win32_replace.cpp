@@ -21,9 +21,11 @@
 #include "memory/allocation.h"
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_replace.h"
 
 namespace stringloader {
 namespace platform {
+namespace win32 {
 
 namespace {
 
@@ -53,31 +55,31 @@ struct SNames<char> {
     static constexpr char kKind = kKindNarrow;
     static size_t Length(const char* p) { return std::strlen(p); }
     static HANDLE Open(const char* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return win32::api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const char* pName) { return win32::api::Table().GetFileAttributesA(pName); }
+    static ::DWORD Attributes(const char* pName) { return api::Table().GetFileAttributesA(pName); }
     static BOOL SetAttributes(const char* pName, ::DWORD attributes) {
-        return win32::api::Table().SetFileAttributesA(pName, attributes);
+        return api::Table().SetFileAttributesA(pName, attributes);
     }
     static BOOL GetSecurity(const char* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return win32::api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
+        return api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const char* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return win32::api::Table().SetFileSecurityA(pName, given, p);
+        return api::Table().SetFileSecurityA(pName, given, p);
     }
     static BOOL MoveOver(const char* pExisting, const char* pNew) {
-        return win32::api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const char* pExisting, const char* pNew) { return win32::api::Table().MoveFileA(pExisting, pNew); }
-    static BOOL Delete(const char* pName) { return win32::api::Table().DeleteFileA(pName); }
+    static BOOL Move(const char* pExisting, const char* pNew) { return api::Table().MoveFileA(pExisting, pNew); }
+    static BOOL Delete(const char* pName) { return api::Table().DeleteFileA(pName); }
     typedef WIN32_FIND_DATAA SFindData;
     static HANDLE FindFirst(const char* pPattern, SFindData* pData) {
-        return win32::api::Table().FindFirstFileA(pPattern, pData);
+        return api::Table().FindFirstFileA(pPattern, pData);
     }
-    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileA(hFind, pData); }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return api::Table().FindNextFileA(hFind, pData); }
     static BOOL FreeSpace(const char* pDirectory, ULARGE_INTEGER* pAvailable) {
-        return win32::api::Table().GetDiskFreeSpaceExA(pDirectory, pAvailable, nullptr, nullptr);
+        return api::Table().GetDiskFreeSpaceExA(pDirectory, pAvailable, nullptr, nullptr);
     }
 };
 
@@ -86,31 +88,31 @@ struct SNames<WCHAR> {
     static constexpr char kKind = kKindWide;
     static size_t Length(const WCHAR* p) { return std::wcslen(p); }
     static HANDLE Open(const WCHAR* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return win32::api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const WCHAR* pName) { return win32::api::Table().GetFileAttributesW(pName); }
+    static ::DWORD Attributes(const WCHAR* pName) { return api::Table().GetFileAttributesW(pName); }
     static BOOL SetAttributes(const WCHAR* pName, ::DWORD attributes) {
-        return win32::api::Table().SetFileAttributesW(pName, attributes);
+        return api::Table().SetFileAttributesW(pName, attributes);
     }
     static BOOL GetSecurity(const WCHAR* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return win32::api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
+        return api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const WCHAR* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return win32::api::Table().SetFileSecurityW(pName, given, p);
+        return api::Table().SetFileSecurityW(pName, given, p);
     }
     static BOOL MoveOver(const WCHAR* pExisting, const WCHAR* pNew) {
-        return win32::api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return win32::api::Table().MoveFileW(pExisting, pNew); }
-    static BOOL Delete(const WCHAR* pName) { return win32::api::Table().DeleteFileW(pName); }
+    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return api::Table().MoveFileW(pExisting, pNew); }
+    static BOOL Delete(const WCHAR* pName) { return api::Table().DeleteFileW(pName); }
     typedef WIN32_FIND_DATAW SFindData;
     static HANDLE FindFirst(const WCHAR* pPattern, SFindData* pData) {
-        return win32::api::Table().FindFirstFileW(pPattern, pData);
+        return api::Table().FindFirstFileW(pPattern, pData);
     }
-    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileW(hFind, pData); }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return api::Table().FindNextFileW(hFind, pData); }
     static BOOL FreeSpace(const WCHAR* pDirectory, ULARGE_INTEGER* pAvailable) {
-        return win32::api::Table().GetDiskFreeSpaceExW(pDirectory, pAvailable, nullptr, nullptr);
+        return api::Table().GetDiskFreeSpaceExW(pDirectory, pAvailable, nullptr, nullptr);
     }
 };
 
@@ -188,7 +190,7 @@ void RemoveCrashedTemporaries(const Char* pTarget) {
     const char kPattern[] = "~????????.tmp";
     for (size_t i = 0; i < kSuffixUnits + 1; ++i) aPath[units + i] = static_cast<Char>(kPattern[i]);
 
-    win32::api::SCalls& calls = win32::api::Table();
+    api::SCalls& calls = api::Table();
     SFindData data;
     HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
     if (hFind == INVALID_HANDLE_VALUE) return;
@@ -212,7 +214,7 @@ bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::D
     if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
-    win32::api::SCalls& calls = win32::api::Table();
+    api::SCalls& calls = api::Table();
     ::DWORD error = ERROR_ACCESS_DENIED;
     bool replaceable = false;
     ::SetLastError(NO_ERROR);  // a type other than a disk file's is no failure of the query
@@ -234,8 +236,8 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    pReplacement->hFile = InvalidHandle();
-    pReplacement->hLock = InvalidHandle();
+    pReplacement->hFile = INVALID_HANDLE_VALUE;
+    pReplacement->hLock = INVALID_HANDLE_VALUE;
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
@@ -256,7 +258,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
 
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     std::memcpy(aTemporary, pTarget, units * sizeof(Char));
-    win32::api::SCalls& calls = win32::api::Table();
+    api::SCalls& calls = api::Table();
     const unsigned seed = static_cast<unsigned>(calls.GetCurrentProcessId()) * 0x9E3779B1u ^ calls.GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
@@ -270,7 +272,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
                                                    OPEN_EXISTING, attributes);
                 if (hLock == INVALID_HANDLE_VALUE) {
                     const ::DWORD error = ::GetLastError();
-                    win32::api::Table().CloseHandle(hFile);
+                    api::Table().CloseHandle(hFile);
                     SNames<Char>::Delete(aTemporary);
                     ::SetLastError(error);
                     return FALSE;
@@ -326,7 +328,7 @@ bool CarryOver(const Char* pTarget, const Char* pTemporary) {
 void CloseLock(SReplacement& replacement) {
     if (replacement.hLock == nullptr || replacement.hLock == INVALID_HANDLE_VALUE) return;
     const ::DWORD error = ::GetLastError();
-    win32::api::Table().CloseHandle(replacement.hLock);
+    api::Table().CloseHandle(replacement.hLock);
     replacement.hLock = INVALID_HANDLE_VALUE;
     ::SetLastError(error);
 }
@@ -385,17 +387,17 @@ BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
 
 }  // namespace
 
-BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          SReplacement* pReplacement) {
+BOOL BeginReplaceW(const WCHAR* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes,
+                   SReplacement* pReplacement) {
     return BeginReplace<WCHAR>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          SReplacement* pReplacement) {
+BOOL BeginReplaceA(const char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes,
+                   SReplacement* pReplacement) {
     return BeginReplace<char>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
+BOOL MoveReplacement(SReplacement* pReplacement) {
     const char kind = pReplacement == nullptr ? 0 : pReplacement->aTemporary[0];
     const bool bNT = kind != 0 && pReplacement->nPlatformId == kPlatformNT;
     if (kind == kKindNarrow) return bNT ? MoveOverOnNT<char>(*pReplacement) : MoveIntoPlaceOn9x<char>(*pReplacement);
@@ -404,21 +406,17 @@ BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     return FALSE;
 }
 
-// MOVEFILE_WRITE_THROUGH has already put the directory entry on disk; the 9x family's moves
-// leave it to the system.
-BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
-
-BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
+BOOL DeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr) CloseLock(*pReplacement);
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return win32::api::Table().DeleteFileW(aTemporary);
+        return api::Table().DeleteFileW(aTemporary);
     }
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindNarrow) {
         char aTemporary[kNarrowUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return win32::api::Table().DeleteFileA(aTemporary);
+        return api::Table().DeleteFileA(aTemporary);
     }
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -441,7 +439,7 @@ BOOL FreeSpaceBeside(const SReplacement& replacement, uint64_t* pFreeBytes) {
 }  // namespace
 
 // Asked of the NT family only: the 9x family's first releases lack the call.
-BOOL DefaultGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes) {
+BOOL GetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes) {
     if (pReplacement == nullptr || pFreeBytes == nullptr || pReplacement->nPlatformId != kPlatformNT) {
         ::SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
@@ -452,5 +450,6 @@ BOOL DefaultGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* 
     return FALSE;
 }
 
+}  // namespace win32
 }  // namespace platform
 }  // namespace stringloader

@@ -18,8 +18,8 @@
 
 namespace {
 
-const platform::DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
-const platform::DWORD kMissing[] = {1, 0xFFFFFFFFu};  // bytes a short transfer leaves out
+const DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
+const DWORD kMissing[] = {1, 0xFFFFFFFFu};  // bytes a short transfer leaves out
 
 const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
@@ -29,7 +29,7 @@ std::wstring Wide(const char* p) { return std::wstring(p, p + std::strlen(p)); }
 // The family a run sees: NT as Wine reports it, or the modelled 9x family.
 class CFamily {
 public:
-    explicit CFamily(platform::DWORD id) {
+    explicit CFamily(uint32_t id) {
         if (id == platform::kPlatformWindows) m_pWindows9x.reset(new CWindows9xSurface);
     }
     unsigned MissingCalls() const { return m_pWindows9x ? m_pWindows9x->MissingCalls() : 0; }
@@ -43,10 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(CStringLoader::SetDefaultDirectory(reinterpret_cast<const SLWCHAR*>(m_scratch.Path().c_str())));
     }
-    void TearDown() override {
-        platform::RestoreAll();
-        api::RestoreAll();
-    }
+    void TearDown() override { api::RestoreAll(); }
 
     std::wstring Path(const SForm& form) const { return m_scratch.File(Wide(form.m_pName)); }
     void Prepare(const SForm& form, bool bExists) const {
@@ -74,7 +71,7 @@ protected:
     }
     // The calls of a save that succeeds, each advapi32 look-up included.
     static std::vector<std::string> SaveCalls(const SForm& form) {
-        api::ForgetSecurityCalls();
+        api::ClearCallCache();
         CApiRecorder recorder;
         EXPECT_EQ(5u, Save(form));
         return recorder.m_names;
@@ -88,7 +85,7 @@ protected:
 
 TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
     for (const SForm& form : kForms) {
-        for (platform::DWORD id : kFamilies) {
+        for (uint32_t id : kFamilies) {
             const std::string label = std::string(form.m_pName) + " " + FamilyLabel(id);
             SCOPED_TRACE(label);
             Prepare(form, false);
@@ -104,14 +101,14 @@ TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
             unsigned nRuns = 0;
             for (size_t k = 0; k < calls.size(); ++k) {
                 const unsigned n = OccurrenceOf(calls, k);
-                for (platform::DWORD error : kErrors) {
+                for (DWORD error : kErrors) {
                     SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                     CLoaderHandle loader(W(form.m_pName));
                     loader.SetStrings({W("kept")});
                     CFailApiNthByName fault(calls[k], n, error);
                     ASSERT_TRUE(fault.IsKnown());
                     const uint32_t result = loader->Load(1);
-                    const platform::DWORD reported = platform::GetLastError();
+                    const DWORD reported = ::GetLastError();
                     EXPECT_EQ(n, fault.Calls());
                     ++nRuns;
                     if (calls[k] == "CloseHandle") {
@@ -124,12 +121,12 @@ TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
                     EXPECT_EQ(std::vector<WString>{W("kept")}, Strings(*loader.Get()));
                 }
                 if (calls[k] != "ReadFile") continue;
-                for (platform::DWORD missing : kMissing) {
+                for (DWORD missing : kMissing) {
                     SCOPED_TRACE("short read, missing " + std::to_string(missing));
                     CLoaderHandle loader(W(form.m_pName));
-                    auto shortRead = hook::ShortNth<&platform::SCalls::ReadFile>(n, missing);
+                    auto shortRead = hook::ShortNth<&api::SCalls::ReadFile>(n, missing);
                     EXPECT_EQ(0u, loader->Load(1));
-                    EXPECT_EQ(platform::kErrorReadFault, platform::GetLastError());
+                    EXPECT_EQ(static_cast<DWORD>(ERROR_READ_FAULT), ::GetLastError());
                     ++nRuns;
                 }
             }
@@ -143,7 +140,7 @@ TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
 TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
     unsigned nTotal = 0;
     for (const SForm& form : kForms) {
-        for (platform::DWORD id : kFamilies) {
+        for (uint32_t id : kFamilies) {
             for (bool bExists : {true, false}) {
                 const std::string label = std::string(form.m_pName) + " " + FamilyLabel(id) +
                                           (bExists ? " over an old file" : " as a new file");
@@ -168,17 +165,17 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                     const bool bBackup = id == platform::kPlatformWindows && bExists && k + 1 == calls.size();
                     // Only the temporary's name comes from these, and they cannot fail.
                     if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
-                    for (platform::DWORD error : kErrors) {
+                    for (DWORD error : kErrors) {
                         SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                         Prepare(form, bExists);
-                        api::ForgetSecurityCalls();
+                        api::ClearCallCache();
                         uint32_t result;
-                        platform::DWORD reported;
+                        DWORD reported;
                         {
                             CFailApiNthByName fault(calls[k], n, error);
-                            platform::SetLastError(0);
+                            ::SetLastError(0);
                             result = Save(form);
-                            reported = platform::GetLastError();
+                            reported = ::GetLastError();
                             EXPECT_LE(n, fault.Calls());  // a later call of it may follow: a close, a move back
                         }
                         ++nRuns;
@@ -193,13 +190,13 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                         ExpectOld(form, bExists);
                     }
                     if (calls[k] != "WriteFile") continue;
-                    for (platform::DWORD missing : kMissing) {
+                    for (DWORD missing : kMissing) {
                         SCOPED_TRACE("short write, missing " + std::to_string(missing));
                         Prepare(form, bExists);
                         {
-                            auto shortWrite = hook::ShortNth<&platform::SCalls::WriteFile>(n, missing);
+                            auto shortWrite = hook::ShortNth<&api::SCalls::WriteFile>(n, missing);
                             EXPECT_EQ(0u, Save(form));
-                            EXPECT_EQ(platform::kErrorWriteFault, platform::GetLastError());
+                            EXPECT_EQ(static_cast<DWORD>(ERROR_WRITE_FAULT), ::GetLastError());
                         }
                         ExpectOld(form, bExists);
                         ++nRuns;

@@ -38,8 +38,8 @@ TEST(Win32Loader, DriveLetterAndBackslashPaths) {
         {other, data + L"\\full.txt", data + L"\\full.txt"},
         {L"", data + L"\\sub\\..\\dots.txt", data + L"\\dots.txt"},
     };
-    for (platform::DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
-        CReportedPlatform family(id);
+    for (DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
+        auto family = hook::ReportPlatform(id);
         for (const Case& c : cases) {
             SCOPED_TRACE(Narrow(c.directory + L" | " + c.name) + " | id " + std::to_string(id));
             ASSERT_TRUE(CStringLoader::SetDefaultDirectory(c.directory.c_str()));
@@ -72,18 +72,18 @@ TEST(Win32Loader, NamesOutsideTheAnsiCodePageSaveAndLoadOnTheNtFamily) {
             ASSERT_TRUE(WriteWholeFile(name, std::string(kMarkAndX, sizeof(kMarkAndX) - 1)));
             EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
         }
-        platform::DWORD error = 0;
+        DWORD error = 0;
         EXPECT_TRUE(SaveStrings(name, {"new", "table"}, &error));
-        EXPECT_EQ(platform::kErrorSuccess, error);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS), error);
         EXPECT_EQ((std::vector<WString>{W("new"), W("table")}), LoadStrings(name));
         {
-            CReportedPlatform windows9x(platform::kPlatformWindows);
+            auto windows9x = hook::ReportPlatform(platform::kPlatformWindows);
             LoaderPtr loader = Loader(name);
-            platform::SetLastError(platform::kErrorSuccess);
+            ::SetLastError(static_cast<DWORD>(ERROR_SUCCESS));
             EXPECT_EQ(0u, loader->Load(1));
-            EXPECT_EQ(platform::kErrorNoUnicodeTranslation, platform::GetLastError());
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), ::GetLastError());
             EXPECT_FALSE(SaveStrings(name, {"nine"}, &error));
-            EXPECT_EQ(platform::kErrorNoUnicodeTranslation, error);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), error);
         }
         EXPECT_EQ((std::vector<WString>{W("new"), W("table")}), LoadStrings(name));
         EXPECT_EQ(std::vector<std::wstring>{leaf}, scratch.Entries());
@@ -107,31 +107,28 @@ TEST(Win32Loader, NamesBeginningWithTwoSeparatorsAreTakenWhole) {
         {L"\\\\server\\share\\q.txt", L""},
     };
     ASSERT_TRUE(CStringLoader::SetDefaultDirectory(elsewhere.c_str()));
-    for (platform::DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
-        CReportedPlatform family(id);
+    for (DWORD id : {platform::kPlatformWindows, platform::kPlatformNT}) {
+        auto family = hook::ReportPlatform(id);
         for (const Case& c : cases) {
             SCOPED_TRACE(Narrow(c.name) + " | id " + std::to_string(id));
             std::vector<std::wstring> opened;
-            hook::Override<&platform::SCalls::CreateFileW> openW(
-                [&](const SLWCHAR* p, platform::DWORD a, platform::DWORD s, void* sec, platform::DWORD d,
-                    platform::DWORD f, platform::HANDLE t) {
-                    opened.push_back(p);
-                    return openW.Previous(p, a, s, sec, d, f, t);
-                });
-            hook::Override<&platform::SCalls::CreateFileA> openA(
-                [&](const char* p, platform::DWORD a, platform::DWORD s, void* sec, platform::DWORD d,
-                    platform::DWORD f, platform::HANDLE t) {
-                    const std::string narrow(p);
-                    opened.push_back(std::wstring(narrow.begin(), narrow.end()));
-                    return openA.Previous(p, a, s, sec, d, f, t);
-                });
-            hook::Override<&platform::SCalls::BeginReplaceW> replace(
-                [&](const SLWCHAR* p, platform::DWORD a, platform::DWORD s, platform::DWORD f,
-                    platform::SReplacement* r) {
-                    opened.push_back(p);
-                    return replace.Previous(p, a, s, f, r);
-                });
-            platform::DWORD error = 0;
+            // The names the read opens and the replace checks, temporaries aside.
+            bool bReplaceSeen = false;
+            const auto note = [&](const std::wstring& name, DWORD access) {
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, L".tmp") == 0) return;
+                if (access == GENERIC_READ || !bReplaceSeen) opened.push_back(name);
+                if (access != GENERIC_READ) bReplaceSeen = true;
+            };
+            hook::Override<&api::SCalls::CreateFileW> openW([&](LPCWSTR p, DWORD a, auto... rest) {
+                note(p, a);
+                return openW.Previous(p, a, rest...);
+            });
+            hook::Override<&api::SCalls::CreateFileA> openA([&](LPCSTR p, DWORD a, auto... rest) {
+                const std::string narrow(p);
+                note(std::wstring(narrow.begin(), narrow.end()), a);
+                return openA.Previous(p, a, rest...);
+            });
+            DWORD error = 0;
             const bool saved = SaveStrings(c.name, {"whole", "path"}, &error);
             const std::vector<WString> loaded = LoadStrings(c.name);
             EXPECT_EQ((std::vector<std::wstring>{c.name, c.name}), opened);
@@ -193,14 +190,14 @@ TEST(Win32Loader, ShortAliasOfATableOfTheOtherFormIsRefused) {
         const std::wstring alias = ShortName(scratch.File(c.pAliased));
         ASSERT_FALSE(alias.empty()) << "no short name for " << Narrow(c.pAliased);
         const std::wstring name = alias + std::wstring(c.pLong).substr(std::wcslen(c.pAliased));
-        for (platform::DWORD id : kFamilies) {
+        for (DWORD id : kFamilies) {
             SCOPED_TRACE(Narrow(name) + " | " + FamilyLabel(id));
-            CReportedPlatform family(id);
-            platform::DWORD error = 0;
+            auto family = hook::ReportPlatform(id);
+            DWORD error = 0;
             LoaderPtr loader = Loader(name);
-            platform::SetLastError(platform::kErrorSuccess);
+            ::SetLastError(static_cast<DWORD>(ERROR_SUCCESS));
             const bool loaded = loader->Load(1) != 0;
-            const platform::DWORD loadError = platform::GetLastError();
+            const DWORD loadError = ::GetLastError();
             if (!c.bRefused && id == platform::kPlatformWindows) {
                 EXPECT_TRUE(loaded);
                 EXPECT_EQ(kOld, Strings(*loader));
@@ -209,9 +206,9 @@ TEST(Win32Loader, ShortAliasOfATableOfTheOtherFormIsRefused) {
             const bool saved = SaveStrings(name, {"new"}, &error);
             if (c.bRefused) {
                 EXPECT_FALSE(loaded);
-                EXPECT_EQ(platform::kErrorInvalidName, loadError);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), loadError);
                 EXPECT_FALSE(saved);
-                EXPECT_EQ(platform::kErrorInvalidName, error);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), error);
                 EXPECT_EQ(TableBytes(kOld, c.bEncoded), ReadWholeFile(path));
             } else {
                 EXPECT_TRUE(loaded);
@@ -238,7 +235,7 @@ TEST(Win32Loader, LongNamesAreAskedOfKernel32WhereItHasTheCall) {
     const std::wstring name = scratch.File(L"names~1.txt");
     for (bool bMissing : {false, true}) {
         SCOPED_TRACE(bMissing ? "missing" : "there");
-        api::ForgetSecurityCalls();
+        api::ClearCallCache();
         unsigned nKernel = 0, nAsked = 0;
         hook::Override<&api::SCalls::LoadLibraryExA> load([&](LPCSTR pName, HANDLE hFile, ::DWORD flags) {
             const std::string path(pName);
@@ -262,5 +259,5 @@ TEST(Win32Loader, LongNamesAreAskedOfKernel32WhereItHasTheCall) {
         EXPECT_EQ(std::vector<std::wstring>{L"names~1.txt"}, scratch.Entries());
         EXPECT_TRUE(DeleteFileW(name.c_str()));
     }
-    api::ForgetSecurityCalls();
+    api::ClearCallCache();
 }
