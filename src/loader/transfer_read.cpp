@@ -26,11 +26,13 @@ bool ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
     using namespace platform;
     if (pInfo == nullptr) return false;
     SCalls& calls = Table();
+    // A load lets a save replace the file under it; the 9x family's CreateFile refuses that share.
+    const DWORD share = name.nPlatformId == kPlatformNT ? kFileShareRead | kFileShareDelete : kFileShareRead;
     const HANDLE hFile =
         name.pWide != nullptr
-            ? calls.CreateFileW(name.pWide, kGenericRead, kFileShareRead, nullptr, kOpenExisting,
+            ? calls.CreateFileW(name.pWide, kGenericRead, share, nullptr, kOpenExisting,
                                 kFileAttributeNormal, nullptr)
-            : calls.CreateFileA(name.pNarrow, kGenericRead, kFileShareRead, nullptr, kOpenExisting,
+            : calls.CreateFileA(name.pNarrow, kGenericRead, share, nullptr, kOpenExisting,
                                 kFileAttributeNormal, nullptr);
     if (hFile == InvalidHandle()) return false;
 

@@ -30,6 +30,7 @@ constexpr DWORD kGenericRead = 0x80000000u;
 constexpr DWORD kGenericWrite = 0x40000000u;
 constexpr DWORD kFileShareRead = 0x00000001u;
 constexpr DWORD kFileShareWrite = 0x00000002u;
+constexpr DWORD kFileShareDelete = 0x00000004u;  // the NT family only: the 9x family refuses it
 constexpr DWORD kCreateNew = 1;
 constexpr DWORD kCreateAlways = 2;
 constexpr DWORD kOpenExisting = 3;

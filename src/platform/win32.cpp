@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_read.h"
 
 static_assert(sizeof(platform::SOsVersionInfo) == sizeof(OSVERSIONINFOW), "same version record");
 static_assert(sizeof(SLWCHAR) == sizeof(WCHAR), "same wide unit");
@@ -19,16 +20,17 @@ BOOL DefaultGetVersionExW(SOsVersionInfo* pInfo) {
     return win32::api::Table().GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(pInfo));
 }
 
+// The read's opens (win32_read.h).
 HANDLE DefaultCreateFileW(const SLWCHAR* pName, DWORD access, DWORD share, void* pSecurity,
                           DWORD disposition, DWORD flags, HANDLE hTemplate) {
-    return win32::api::Table().CreateFileW(pName, access, share, static_cast<LPSECURITY_ATTRIBUTES>(pSecurity),
-                                           disposition, flags, hTemplate);
+    return win32::OpenToRead(pName, access, share,
+                             static_cast<LPSECURITY_ATTRIBUTES>(pSecurity), disposition, flags, hTemplate);
 }
 
 HANDLE DefaultCreateFileA(const char* pName, DWORD access, DWORD share, void* pSecurity,
                           DWORD disposition, DWORD flags, HANDLE hTemplate) {
-    return win32::api::Table().CreateFileA(pName, access, share, static_cast<LPSECURITY_ATTRIBUTES>(pSecurity),
-                                           disposition, flags, hTemplate);
+    return win32::OpenToRead(pName, access, share, static_cast<LPSECURITY_ATTRIBUTES>(pSecurity), disposition,
+                             flags, hTemplate);
 }
 
 DWORD DefaultGetFileSize(HANDLE hFile, DWORD* pHigh) {

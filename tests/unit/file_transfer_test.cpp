@@ -231,14 +231,17 @@ TEST_F(FileTransfer, EachPlatformIdPicksItsVariantAndNameForm) {
         const char* m_pWrite;
         const char* m_pOpenForm;     // entry the read opened by
         const char* m_pReplaceForm;  // entry the write replaced by
+        DWORD m_readShare;
     } cases[] = {
         // The 9x family crosses the name forms between reading and writing; the NT family
-        // hands over the wide name both ways, so every name that loads also saves.
-        {"Win32s", 0, false, "Read95", "Write95", "A", "W"},
-        {"9x family", 1, false, "Read95", "Write95", "A", "W"},
-        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W"},
-        {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr},
-        {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr},
+        // hands over the wide name both ways, so every name that loads also saves. The NT
+        // family's read shares deletion, so that a save may replace the file under it; the 9x
+        // family's CreateFile refuses that share.
+        {"Win32s", 0, false, "Read95", "Write95", "A", "W", platform::kFileShareRead},
+        {"9x family", 1, false, "Read95", "Write95", "A", "W", platform::kFileShareRead},
+        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W", platform::kFileShareRead | platform::kFileShareDelete},
+        {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr, 0},
+        {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr, 0},
     };
     UseDirectory();
     for (const SCase& c : cases) {
@@ -270,7 +273,7 @@ TEST_F(FileTransfer, EachPlatformIdPicksItsVariantAndNameForm) {
         const COpenRecorder::SOpen& open = recorder.m_opens[0];
         EXPECT_EQ(c.m_pOpenForm, open.m_form);
         EXPECT_EQ(platform::kGenericRead, open.m_access);
-        EXPECT_EQ(platform::kFileShareRead, open.m_share);
+        EXPECT_EQ(c.m_readShare, open.m_share);
         EXPECT_EQ(platform::kOpenExisting, open.m_disposition);
         EXPECT_EQ(platform::kFileAttributeNormal, open.m_attributes);
         EXPECT_TRUE(open.m_bNullExtras);

@@ -241,7 +241,7 @@ TEST_P(Win32Replace, RefusesTargetsTheWriteCouldNotOpen) {
         {readOnly, platform::kErrorAccessDenied},
         {locked, platform::kErrorSharingViolation},
         {m_scratch.File(L"missing\\names.txt"), platform::kErrorPathNotFound},
-        {L"NUL", platform::kErrorAccessDenied},
+        {L"NUL", ERROR_BAD_DEVICE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.target));
