@@ -11,6 +11,11 @@
 // deletes the backup, moving the backup back if the second move fails: at every moment the old
 // or the new table is under the target's name or the backup's. Its wide calls are the Unicode
 // layer's, as CreateFileW is.
+//
+// Another process's load or save holds the target for a moment: the look at the target and the
+// moves wait that out (win32_retry.h), so that saves and loads of one table by several
+// processes all succeed, as they do on POSIX; a move still refused once the wait is over, with
+// the file held open, fails as a sharing violation, which is what the refusal means.
 #include <windows.h>
 
 #include <atomic>
@@ -18,10 +23,13 @@
 #include <cwchar>
 #include <new>
 
+#include "device_names.h"
 #include "memory/allocation.h"
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_names.h"
 #include "win32_replace.h"
+#include "win32_retry.h"
 
 namespace stringloader {
 namespace platform {
@@ -155,24 +163,35 @@ bool EndsInDroppedUnit(const Char* pPath, size_t units) {
     return !bVerbatim && units > NameOffset(pPath, units) && (pPath[units - 1] == '.' || pPath[units - 1] == ' ');
 }
 
-template <class Char>
-Char FoldedAscii(Char unit) {
-    return unit >= 'A' && unit <= 'Z' ? static_cast<Char>(unit - 'A' + 'a') : unit;
-}
+// Calls visit with the full path of each regular file beside the target named after it with the
+// extension (".tmp", ".bak"), until visit returns false. The pattern finds
+// the target's name in any case, as the file system matches it, and the shape is checked after:
+// "?" matches short names and fewer units too.
+template <class Char, class Visit>
+void ForEachSibling(const Char* pTarget, const char* pExtension, Visit visit) {
+    typedef typename SNames<Char>::SFindData SFindData;
+    Char aPath[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    const size_t units = SNames<Char>::Length(pTarget);
+    const size_t nDirectory = NameOffset(pTarget, units);
+    if (units + kSuffixUnits + 1 > sizeof(aPath) / sizeof(Char)) return;
+    std::memcpy(aPath, pTarget, units * sizeof(Char));
+    const char kWildcards[] = "~????????";
+    for (size_t i = 0; i + 1 < sizeof(kWildcards); ++i) aPath[units + i] = static_cast<Char>(kWildcards[i]);
+    for (size_t i = 0; i < kExtensionUnits + 1; ++i) aPath[units + sizeof(kWildcards) - 1 + i] = static_cast<Char>(pExtension[i]);
 
-// A temporary of this target: its name, "~", eight hexadecimal digits as AppendSuffix writes
-// them, ".tmp". The target's part matches as Windows matches names, A to Z in either case.
-template <class Char>
-bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
-    for (size_t i = 0; i < nName; ++i) {
-        if (pEntry[i] == 0 || FoldedAscii(pEntry[i]) != FoldedAscii(pName[i])) return false;
-    }
-    const Char* p = pEntry + nName;
-    if (*p++ != '~') return false;
-    for (int i = 0; i < 8; ++i, ++p) {
-        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
-    }
-    return p[0] == '.' && p[1] == 't' && p[2] == 'm' && p[3] == 'p' && p[4] == 0;
+    api::SCalls& calls = api::Table();
+    SFindData data;
+    HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (!win32::IsSiblingOf(data.cFileName, pTarget + nDirectory, units - nDirectory, pExtension)) continue;
+        const size_t nEntry = SNames<Char>::Length(data.cFileName);
+        if (nDirectory + nEntry + 1 > sizeof(aPath) / sizeof(Char)) continue;
+        std::memcpy(aPath + nDirectory, data.cFileName, (nEntry + 1) * sizeof(Char));
+        if (!visit(static_cast<const Char*>(aPath))) break;
+    } while (SNames<Char>::FindNext(hFind, &data));
+    calls.FindClose(hFind);
 }
 
 // Deletes the temporaries that crashed saves of the target left beside it. A save in progress
@@ -181,37 +200,52 @@ bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
 // handle to it, opened for deletion on close. Failures are no failure of the save.
 template <class Char>
 void RemoveCrashedTemporaries(const Char* pTarget) {
-    typedef typename SNames<Char>::SFindData SFindData;
-    Char aPath[(kNativePathBytes - kPathOffset) / sizeof(Char)];
-    const size_t units = SNames<Char>::Length(pTarget);
-    const size_t nDirectory = NameOffset(pTarget, units);
-    if (units + kSuffixUnits + 1 > sizeof(aPath) / sizeof(Char)) return;
-    std::memcpy(aPath, pTarget, units * sizeof(Char));
-    const char kPattern[] = "~????????.tmp";
-    for (size_t i = 0; i < kSuffixUnits + 1; ++i) aPath[units + i] = static_cast<Char>(kPattern[i]);
-
     api::SCalls& calls = api::Table();
-    SFindData data;
-    HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
-    if (hFind == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if (!IsTemporaryOf(data.cFileName, pTarget + nDirectory, units - nDirectory)) continue;
-        const size_t nEntry = SNames<Char>::Length(data.cFileName);
-        if (nDirectory + nEntry + 1 > sizeof(aPath) / sizeof(Char)) continue;
-        std::memcpy(aPath + nDirectory, data.cFileName, (nEntry + 1) * sizeof(Char));
-        HANDLE hFile = SNames<Char>::Open(aPath, DELETE, 0, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
+    ForEachSibling(pTarget, ".tmp", [&](const Char* pTemporary) {
+        HANDLE hFile = SNames<Char>::Open(pTemporary, DELETE, 0, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
         if (hFile != INVALID_HANDLE_VALUE) calls.CloseHandle(hFile);
-    } while (SNames<Char>::FindNext(hFind, &data));
-    calls.FindClose(hFind);
+        return true;
+    });
+}
+
+// Whether a 9x save's backup of the target lies beside it: the save is between its two moves,
+// or crashed there.
+template <class Char>
+bool HasBackupBeside(const Char* pTarget) {
+    const ::DWORD error = ::GetLastError();
+    bool bFound = false;
+    ForEachSibling(pTarget, ".bak", [&](const Char*) {
+        bFound = true;
+        return false;
+    });
+    ::SetLastError(error);
+    return bFound;
+}
+
+// Whether another handle has the file open, so that an open sharing nothing is refused; a
+// deletion pending (the file gone once its last handle closes) refuses it as access denied.
+template <class Char>
+bool IsHeldOpen(const Char* pTarget) {
+    HANDLE hFile = SNames<Char>::Open(pTarget, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        const ::DWORD error = ::GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    }
+    api::Table().CloseHandle(hFile);
+    return false;
 }
 
 // An existing target must open for writing as the write would open it, and be a disk file:
 // a directory, a device, a pipe, a read-only file or one locked by another process is refused.
+// A load's moment of holding it is waited out.
 template <class Char>
 bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes) {
-    HANDLE hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
-    if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    win32::CRetry retry;
+    HANDLE hTarget;
+    while ((hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes)) == INVALID_HANDLE_VALUE) {
+        const ::DWORD error = ::GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || !retry.Pause()) return error == ERROR_FILE_NOT_FOUND;
+    }
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
     api::SCalls& calls = api::Table();
@@ -248,6 +282,11 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
     }
     if (units == 0) {
         ::SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // A device is no file to replace; Windows's own word for it is a bad device name.
+    if (format::IsReservedDeviceName(pTarget, units)) {
+        ::SetLastError(ERROR_BAD_DEVICE);
         return FALSE;
     }
     if (EndsInDroppedUnit(pTarget, units)) {
@@ -339,7 +378,18 @@ BOOL MoveOverOnNT(SReplacement& replacement) {
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-    if (!CarryOver(aTarget, aTemporary) || !SNames<Char>::MoveOver(aTemporary, aTarget)) return FALSE;
+    if (!CarryOver(aTarget, aTemporary)) return FALSE;
+    // A handle that only reads the file's attributes or access list (another save carrying them
+    // over) refuses the move too, but shows in no sharing: every refusal is waited out.
+    win32::CRetry retry;
+    while (!SNames<Char>::MoveOver(aTemporary, aTarget)) {
+        const ::DWORD error = ::GetLastError();
+        if (!win32::IsHoldError(error)) return FALSE;
+        if (!retry.Pause()) {
+            ::SetLastError(IsHeldOpen(aTarget) ? ERROR_SHARING_VIOLATION : error);
+            return FALSE;
+        }
+    }
     CloseLock(replacement);
     RemoveCrashedTemporaries(aTarget);
     ::SetLastError(NO_ERROR);
@@ -357,6 +407,13 @@ void BackupName(const Char* pTemporary, Char* pBackup) {
     *pEnd = 0;
 }
 
+// Another save's table took the name: a move onto it finds it there.
+bool IsTaken(::DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// Another process's save or load of the same table may come between any two steps: a load
+// holding the old file, or a save moving it aside, is waited out; a save whose table took the
+// name meanwhile is moved aside in turn, as the later save's would be on any system. A backup is
+// left only where the old table has no other name.
 template <class Char>
 BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
@@ -364,23 +421,36 @@ BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
     Char aBackup[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-
-    const ::DWORD old = SNames<Char>::Attributes(aTarget);
-    if (old == INVALID_FILE_ATTRIBUTES) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
-        return SNames<Char>::Move(aTemporary, aTarget);  // no old file: one move
-    }
-    if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
     BackupName(aTemporary, aBackup);
-    if (!SNames<Char>::Move(aTarget, aBackup)) return FALSE;
-    if (!SNames<Char>::Move(aTemporary, aTarget)) {
+
+    win32::CRetry retry;
+    for (;;) {
+        const ::DWORD old = SNames<Char>::Attributes(aTarget);
+        if (old == INVALID_FILE_ATTRIBUTES) {
+            if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+            if (SNames<Char>::Move(aTemporary, aTarget)) break;  // no old file: one move
+            if (IsTaken(::GetLastError()) && retry.Pause()) continue;
+            return FALSE;
+        }
+        if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
+        if (!SNames<Char>::Move(aTarget, aBackup)) {
+            const ::DWORD error = ::GetLastError();
+            if ((win32::IsHoldError(error) || error == ERROR_FILE_NOT_FOUND) && retry.Pause()) continue;
+            return FALSE;
+        }
+        if (SNames<Char>::Move(aTemporary, aTarget)) {
+            // The new table is in place; a backup that will not go leaves the old table beside it.
+            SNames<Char>::Delete(aBackup);
+            break;
+        }
         const ::DWORD error = ::GetLastError();
-        SNames<Char>::Move(aBackup, aTarget);
+        // The backup goes back, unless another save's table took the name between the two
+        // moves: that one is newer than the backup, which goes.
+        if (!SNames<Char>::Move(aBackup, aTarget) && IsTaken(::GetLastError())) SNames<Char>::Delete(aBackup);
+        if (IsTaken(error) && retry.Pause()) continue;
         ::SetLastError(error);
         return FALSE;
     }
-    // The new table is in place; a backup that will not go leaves the old table beside it.
-    SNames<Char>::Delete(aBackup);
     ::SetLastError(NO_ERROR);
     return TRUE;
 }
@@ -405,6 +475,9 @@ BOOL MoveReplacement(SReplacement* pReplacement) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
+
+bool HasBackup(const WCHAR* pTarget) { return HasBackupBeside(pTarget); }
+bool HasBackup(const char* pTarget) { return HasBackupBeside(pTarget); }
 
 BOOL DeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr) CloseLock(*pReplacement);

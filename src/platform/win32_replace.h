@@ -41,6 +41,11 @@ BOOL DeleteReplacement(SReplacement* pReplacement);
 // up short, to tell a full disk from a failing one.
 BOOL GetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes);
 
+// Whether a backup a 9x save names after the target lies beside it: the read's sign that a save
+// is between its two moves. Keeps the last error.
+bool HasBackup(const WCHAR* pTarget);
+bool HasBackup(const char* pTarget);
+
 }  // namespace win32
 }  // namespace platform
 }  // namespace stringloader

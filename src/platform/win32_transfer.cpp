@@ -11,6 +11,7 @@
 #include "memory_buffer.h"
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_read.h"
 #include "win32_replace.h"
 #include "win32_support.h"
 
@@ -91,16 +92,16 @@ SStatus Finish(win32::SReplacement& replacement, FnMakeFile* pMake, void* pSourc
 }  // namespace
 
 SStatus ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
-    win32::api::SCalls& calls = win32::api::Table();
-    const ::DWORD share = FILE_SHARE_READ;
+    // A load lets a save replace the file under it; the 9x family's CreateFile refuses that share.
+    const ::DWORD share = name.nPlatformId == kPlatformNT ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
     const HANDLE hFile = name.pWide != nullptr
-                             ? calls.CreateFileW(reinterpret_cast<LPCWSTR>(name.pWide), GENERIC_READ, share, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                             : calls.CreateFileA(name.pNarrow, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                             ? win32::OpenToRead(reinterpret_cast<const WCHAR*>(name.pWide), GENERIC_READ, share,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                             : win32::OpenToRead(name.pNarrow, GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) return LastStatus();
     const SStatus status = ReadOpen(hFile, pInfo);
-    calls.CloseHandle(hFile);  // nothing was written: a failed close loses nothing
+    win32::api::Table().CloseHandle(hFile);  // nothing was written: a failed close loses nothing
     return status;
 }
 

@@ -1,6 +1,8 @@
 // Every Windows API call of a Load and of a Save, on both families, failed in turn with each
 // error a disk or a share gives, and the write and the read cut short: the old file keeps its
-// bytes, no temporary file is left, and the caller reads the failed call's error.
+// bytes, no temporary file is left, and the caller reads the failed call's error. A share's
+// refusal of the open that reads, of the look at the target and of the move is another
+// process's moment of holding the file: it is waited out, and one such failure is outlived.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,18 @@ const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
 
 std::wstring Wide(const char* p) { return std::wstring(p, p + std::strlen(p)); }
+
+bool IsShareError(platform::DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+
+// Whether one failure of the nth call of entry is waited out: the load's open and the save's
+// look at the target refused by a share; the NT family's move, or the 9x family's move of the
+// old file aside, refused by a share or as a file held open.
+bool IsWaitedOut(const std::string& entry, unsigned n, platform::DWORD error, platform::DWORD family, bool bExists) {
+    if (entry.compare(0, 10, "CreateFile") == 0) return n == 1 && error == ERROR_SHARING_VIOLATION;
+    if (entry.compare(0, 10, "MoveFileEx") == 0) return family == platform::kPlatformNT && IsShareError(error);
+    if (entry.compare(0, 8, "MoveFile") == 0) return bExists && n == 1 && IsShareError(error);
+    return false;
+}
 
 // The family a run sees: NT as Wine reports it, or the modelled 9x family.
 class CFamily {
@@ -109,8 +123,14 @@ TEST_F(Win32SystemCallSweep, FailedLoadReportsItAndKeepsTheList) {
                     ASSERT_TRUE(fault.IsKnown());
                     const uint32_t result = loader->Load(1);
                     const DWORD reported = ::GetLastError();
-                    EXPECT_EQ(n, fault.Calls());
                     ++nRuns;
+                    if (IsWaitedOut(calls[k], n, error, id, true)) {
+                        EXPECT_NE(0u, result);
+                        EXPECT_EQ((std::vector<WString>{W("kept"), W("alpha"), W("beta"), W("gamma")}),
+                                  Strings(*loader.Get()));
+                        continue;
+                    }
+                    EXPECT_EQ(n, fault.Calls());
                     if (calls[k] == "CloseHandle") {
                         // The file was read whole before its close failed: the load stands.
                         EXPECT_NE(0u, result);
@@ -179,7 +199,7 @@ TEST_F(Win32SystemCallSweep, FailedSaveKeepsTheOldFileAtEveryCall) {
                             EXPECT_LE(n, fault.Calls());  // a later call of it may follow: a close, a move back
                         }
                         ++nRuns;
-                        if (bLookedAt || bAfterMove) {
+                        if (bLookedAt || bAfterMove || IsWaitedOut(calls[k], n, error, id, bExists)) {
                             EXPECT_EQ(5u, result);
                             EXPECT_EQ(TableBytes(kNew, form.m_bEncoded), ReadWholeFile(Path(form)));
                             EXPECT_EQ(bBackup ? 1u : 0u, Others(form).size());

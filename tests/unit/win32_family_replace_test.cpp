@@ -155,7 +155,7 @@ TEST(Windows9xSurface, FailedStepsLeaveTheOldTable) {
     } cases[] = {
         {"GetFileAttributes", 1, 0, ERROR_ACCESS_DENIED, kOldInPlace},
         {"SetFileAttributes", 1, 0, ERROR_DISK_FULL, kOldInPlace},
-        {"MoveFile", 1, 0, ERROR_SHARING_VIOLATION, kOldInPlace},   // the old file to the backup
+        {"MoveFile", 1, 0, ERROR_WRITE_PROTECT, kOldInPlace},       // the old file to the backup
         {"MoveFile", 2, 0, ERROR_DISK_FULL, kOldInPlace},           // the new one into place
         {"MoveFile", 2, 3, ERROR_ACCESS_DENIED, kOldAsBackup},      // ...and the backup back
         {"DeleteFile", 1, 0, ERROR_ACCESS_DENIED, kNewWithBackup},  // the backup

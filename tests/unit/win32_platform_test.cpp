@@ -389,7 +389,7 @@ TEST_P(Win32SeamReplace, RefusesTargetsTheWriteCouldNotOpen) {
         {readOnly, SL_ACCESS_DENIED, ERROR_ACCESS_DENIED},
         {locked, SL_IN_USE, ERROR_SHARING_VIOLATION},
         {m_scratch.File(L"missing\\names.txt"), SL_NOT_FOUND, ERROR_PATH_NOT_FOUND},
-        {L"NUL", SL_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+        {L"NUL", SL_INVALID_NAME, ERROR_BAD_DEVICE},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(Narrow(c.m_target));

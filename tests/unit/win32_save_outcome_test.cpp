@@ -206,7 +206,7 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
          {{"CreateFileW", 3, ERROR_TOO_MANY_OPEN_FILES}, {"CloseHandle", 2, ERROR_INVALID_HANDLE},
           {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"move", platform::kPlatformNT, true,
-         {{"MoveFileExW", 1, ERROR_SHARING_VIOLATION}, {"CloseHandle", 3, ERROR_INVALID_HANDLE},
+         {{"MoveFileExW", 1, ERROR_WRITE_PROTECT}, {"CloseHandle", 3, ERROR_INVALID_HANDLE},
           {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"9x move into place", platform::kPlatformWindows, true,
          {{"MoveFileW", 2, ERROR_ACCESS_DENIED}, {"MoveFileW", 3, ERROR_SHARING_VIOLATION},

@@ -119,14 +119,17 @@ TEST_F(Win32TransferCalls, EachPlatformIdPicksItsVariantAndNameForm) {
         const char* m_pWrite;
         const char* m_pOpenForm;     // entry the read opened by
         const char* m_pReplaceForm;  // entry the write replaced by
+        DWORD m_readShare;
     } cases[] = {
         // The 9x family crosses the name forms between reading and writing; the NT family
-        // hands over the wide name both ways, so every name that loads also saves.
-        {"Win32s", 0, false, "Read95", "Write95", "A", "W"},
-        {"9x family", 1, false, "Read95", "Write95", "A", "W"},
-        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W"},
-        {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr},
-        {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr},
+        // hands over the wide name both ways, so every name that loads also saves. The NT
+        // family's read shares deletion, so that a save may replace the file under it; the 9x
+        // family's CreateFile refuses that share.
+        {"Win32s", 0, false, "Read95", "Write95", "A", "W", FILE_SHARE_READ},
+        {"9x family", 1, false, "Read95", "Write95", "A", "W", FILE_SHARE_READ},
+        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W", FILE_SHARE_READ | FILE_SHARE_DELETE},
+        {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr, 0},
+        {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr, 0},
     };
     UseDirectory();
     for (const SCase& c : cases) {
@@ -158,7 +161,7 @@ TEST_F(Win32TransferCalls, EachPlatformIdPicksItsVariantAndNameForm) {
         const COpenRecorder::SOpen& open = recorder.m_opens[0];
         EXPECT_EQ(c.m_pOpenForm, open.m_form);
         EXPECT_EQ(GENERIC_READ, open.m_access);
-        EXPECT_EQ(FILE_SHARE_READ, open.m_share);
+        EXPECT_EQ(c.m_readShare, open.m_share);
         EXPECT_EQ(OPEN_EXISTING, open.m_disposition);
         EXPECT_EQ(FILE_ATTRIBUTE_NORMAL, open.m_attributes);
         EXPECT_TRUE(open.m_bNullExtras);

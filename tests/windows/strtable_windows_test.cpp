@@ -128,10 +128,11 @@ const std::string kTable("\xFF\xFE" "a\0" "\r\0\n\0" "b\0", 10);
 
 }  // namespace
 
-// Another program holds the file: with no sharing, reads fail; with read and write shared but
-// not deletion, the replace fails. Both name the cause. A program writing the file (a save in
-// progress) keeps the library's read out, which shares no writing, while the tool's own look
-// at the file reads it well: the library's reason is the one given.
+// Another program holds the file: with no sharing, reads fail; with read and write shared, with
+// or without deletion, the replace fails (Windows moves no file over one that is open). Each
+// names the cause, after the bounded wait for a hold that would end. A program writing the file
+// (a save in progress) keeps the library's read out, which shares no writing, while the tool's
+// own look at the file reads it well: the library's reason is the one given.
 TEST_F(StrtableWindows, FileAnotherProgramHoldsIsNamedSo) {
     const std::wstring table = File(L"held.txt");
     ASSERT_TRUE(WriteAll(table, kTable));
@@ -150,6 +151,10 @@ TEST_F(StrtableWindows, FileAnotherProgramHoldsIsNamedSo) {
         {"no deletion shared, set", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, {L"set", table, L"0", L"x"}, ""},
         {"being written, count", GENERIC_WRITE, kAll, {L"count", table}, ""},
         {"being written, get", GENERIC_WRITE, kAll, {L"get", table, L"1"}, ""},
+        {"everything shared, import", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         {L"import", table}, "x\n"},
+        {"everything shared, set", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         {L"set", table, L"0", L"x"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pLabel);
@@ -213,6 +218,41 @@ TEST_F(StrtableWindows, ShortNameOfATableOfTheOtherFormIsRefused) {
     EXPECT_EQ(encoded, ReadAll(table));
     const SRun counted = Run({L"count", table});
     EXPECT_EQ("2\n", counted.out);
+}
+
+// The device names Windows reserves in every directory, as a table to read or write, alone or in
+// a folder, in any case and with any extension: named as such before anything is opened (the
+// console would be read until it closed). Names that only look like one are tables.
+TEST_F(StrtableWindows, ReservedDeviceNamesAreNamedSo) {
+    struct Case {
+        std::vector<std::wstring> m_args;
+        std::wstring m_name;  // as the message names it
+        std::string m_input;
+    } cases[] = {
+        {{L"count", L"CON"}, L"CON", ""},
+        {{L"count", File(L"nul")}, File(L"nul"), ""},
+        {{L"get", L"COM1", L"0"}, L"COM1", ""},
+        {{L"--dir", m_dir, L"count", L"aux.txt"}, L"aux.txt", ""},
+        {{L"import", L"Con.dat"}, L"Con.dat", "x\n"},
+        {{L"import", File(L"NUL.tar.gz")}, File(L"NUL.tar.gz"), "x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.m_name));
+        const SRun r = Run(c.m_args, c.m_input);
+        EXPECT_EQ(1u, r.status);
+        EXPECT_EQ("strtable: " + Utf8(c.m_name) + ": a device name Windows reserves\n", r.err);
+    }
+    const SRun checked = Run({L"check", File(L"lpt1.txt")});
+    EXPECT_EQ(1u, checked.status);
+    EXPECT_EQ(Utf8(File(L"lpt1.txt")) + ": error: a device name Windows reserves\n", checked.out);
+    for (const wchar_t* pName : {L"console.txt", L"con1.txt", L"xnul.txt"}) {
+        const std::wstring name(pName);
+        SCOPED_TRACE(Utf8(name));
+        EXPECT_EQ(0u, Run({L"import", File(name)}, "x\n").status);
+        const SRun r = Run({L"count", File(name)});
+        EXPECT_EQ(0u, r.status) << r.err;
+        EXPECT_EQ("1\n", r.out);
+    }
 }
 
 // A read-only file at a drive's root: the root is a directory, and the file is read-only.

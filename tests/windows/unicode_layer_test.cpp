@@ -310,7 +310,8 @@ TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
 // Every Windows API call of a save and of a load with the layer in use, its own resolution
 // included, failed in turn: the old file keeps its bytes and no temporary file is left. The
 // caller reads the failed call's error, or ERROR_CALL_NOT_IMPLEMENTED where the failure cost the
-// layer. Only a failed first close and a failed deletion of the backup are outlived.
+// layer. Only a failed first close, a failed deletion of the backup and a share's refusal that
+// the transfer waits out are outlived.
 TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
     PlaceLayerBesideApplication();
     SetDirectories(L"", m_empty);
@@ -342,6 +343,11 @@ TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
             // The first close is of the file a load read whole, or of the target a save only
             // looked at; the deletion is of the backup, the new file already in place.
             const bool bOutlived = (calls[k] == "CloseHandle" && n == 1) || (bSave && calls[k] == "DeleteFileW");
+            // Another process's moment of holding the file, as a share's refusal of the load's
+            // open, of the save's look at the target or of its move of the old file aside, is
+            // waited out.
+            const bool bShareRefused = calls[k] == (bSave ? "CreateFileW" : "CreateFileA") ||
+                                       (bSave && calls[k] == "MoveFileW");
             // Only the temporary's name comes from these, and they cannot fail.
             if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
             for (DWORD error : kErrors) {
@@ -365,7 +371,10 @@ TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
                 if (bDone) {
                     // A function the layer did not give falls back to kernel32's own (the
                     // conversion), or the new file was in place; at most the backup is left.
-                    EXPECT_TRUE(bResolution || bOutlived);
+                    const bool bWaitedOut = bShareRefused && n == 1 &&
+                                            (error == ERROR_SHARING_VIOLATION ||
+                                             (error == ERROR_ACCESS_DENIED && calls[k] == "MoveFileW"));
+                    EXPECT_TRUE(bResolution || bOutlived || bWaitedOut);
                     EXPECT_EQ(bSave ? saved : original, ReadWholeFile(name));
                     EXPECT_LE(others.size(), 1u);
                     if (!others.empty()) {

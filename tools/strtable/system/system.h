@@ -106,6 +106,10 @@ std::string InUseReason(const std::string& path);
 // Why every load and save fails when the library cannot tell the system's version (on the
 // Windows 9x family: no Unicode layer); empty while it can.
 std::string MissingSystemSupportReason();
+// "a device name Windows reserves" when the last component of path names one of the devices
+// Windows reserves in every directory (CON, NUL, COM1, aux.txt), which no table can be; empty
+// otherwise, and always on POSIX.
+std::string ReservedNameReason(const std::string& path);
 
 // A composed path in the form this system's calls take and its messages show: a backslash is
 // a directory separator on both, mapped to a slash on POSIX and kept as written on Windows.

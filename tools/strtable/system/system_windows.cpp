@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "StringLoader.h"
+#include "device_names.h"
 
 namespace strtable {
 
@@ -35,6 +36,9 @@ volatile LONG g_pending = 0;
 
 // What an interrupt says before the process ends.
 std::string g_saying;
+
+// A name the library refuses with ERROR_BAD_DEVICE, and the tool before it.
+const char kReservedName[] = "a device name Windows reserves";
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries() {
@@ -188,6 +192,7 @@ std::string LastErrorCause() {
         case ERROR_LOCK_VIOLATION: return "another program has the file open";
         case ERROR_NO_UNICODE_TRANSLATION:
             return "the name holds a character outside the ANSI code page, by which Windows 95, 98 and Me open files";
+        case ERROR_BAD_DEVICE: return kReservedName;
         default: return std::string();
     }
 }
@@ -287,6 +292,11 @@ std::string MissingSystemSupportReason() {
     if (CStringLoader::GetOSFlatformID() != 0xFFFFFFFFu) return std::string();
     return "the library cannot ask the Windows version: on Windows 95, 98 and Me it needs the Microsoft "
            "Layer for Unicode (unicows.dll) beside the program or in the system folder";
+}
+
+std::string ReservedNameReason(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return stringloader::format::IsReservedDeviceName(wide.c_str(), wide.size()) ? kReservedName : std::string();
 }
 
 std::string SystemPath(std::string path) { return path; }

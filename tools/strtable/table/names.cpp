@@ -49,7 +49,7 @@ std::string NameProblem(const Units& name) {
         return "the library refuses names holding ? or *";
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
-    return std::string();
+    return ReservedNameReason(UnitsToUtf8(ComposedPath(name)));
 }
 
 std::string ShortNameProblem(const std::string& path) {
