@@ -12,7 +12,13 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32_api.h"
+#else
+#include "platform/posix_calls.h"
+#endif
 #include "table_generator.h"
 
 namespace bench {
@@ -42,18 +48,17 @@ inline WString LibraryName(const std::filesystem::path& path) {
     return WString(units.begin(), units.end());
 }
 
-// Saves skip the two flushes of the replacement while one of these lives, so that a save
-// measures the library and not the disk.
+// Saves skip the flushes of the replacement while one of these lives, so that a save measures
+// the library and not the disk.
 class CNoFlush {
 public:
-    CNoFlush() {
-        platform::Table().FlushFileBuffers.m_pCurrent = [](platform::HANDLE) -> platform::BOOL { return 1; };
-        platform::Table().FlushDirectory.m_pCurrent = [](platform::SReplacement*) -> platform::BOOL { return 1; };
-    }
-    ~CNoFlush() {
-        platform::Restore("FlushFileBuffers");
-        platform::Restore("FlushDirectory");
-    }
+#ifdef _WIN32
+    CNoFlush() { platform::win32::api::Table().FlushFileBuffers.m_pCurrent = [](HANDLE) -> BOOL { return TRUE; }; }
+    ~CNoFlush() { platform::win32::api::Restore("FlushFileBuffers"); }
+#else
+    CNoFlush() { platform::posix::Table().Fsync.m_pCurrent = [](int) { return 0; }; }
+    ~CNoFlush() { platform::posix::Restore("fsync"); }
+#endif
     CNoFlush(const CNoFlush&) = delete;
     CNoFlush& operator=(const CNoFlush&) = delete;
 };

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "loader/memory_buffer.h"
+#include "platform/memory_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 0xFFFFFFF0u) return 0;

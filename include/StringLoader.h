@@ -103,23 +103,32 @@ public:
     // After a Load or Save that returns 0, errno (POSIX) or GetLastError() (Windows) holds the
     // cause of the step that failed, the library's own refusals included (a name too long, a
     // file too large, out of memory). A file read whole that holds no table sets none.
+    // Load and Save need the loader alone; two loaders may load and save one file at once from
+    // any threads or processes: a load reads the old table or the new one whole, or fails.
 
+    // Safe for concurrent use by any number of threads, while no thread changes the loader. A
+    // string GetAt returns stays valid until the loader next changes.
     const CStringList* GetStringList() const;
     uint32_t GetStringCount() const;
     const SLWCHAR* GetAt(uint32_t index) const;
+    // Needs the loader alone.
     void SetStringList(const CStringList* pSource);
 
     // Directory for names that are not drive-letter paths. Null clears a held directory to the
-    // empty string. False only when out of memory: the directory then holds nothing.
+    // empty string. False only when out of memory: the directory then holds nothing. Not safe
+    // beside any load, save or other use of the directory: set it before they start.
     static bool SetDefaultDirectory(const SLWCHAR* pDirectory);
     static const SLWCHAR* GetDefaultDirectory();
 
     // A plain loader for names whose extension is txt (any case), an encoded one otherwise.
+    // Safe for concurrent use: each call makes or destroys its own loader, which no other thread
+    // may be using when it is destroyed.
     static CStringLoader* CreateStringLoader(const SLWCHAR* pFileName);
     static void DestroyStringLoader(CStringLoader** ppLoader);
 
     // The platform id of the version query (0 Win32s, 1 the 9x family, 2 NT), all bits set when
     // the query fails. "Flatform" is the exported name hosts link against: never correct it.
+    // These three are safe for concurrent use by any number of threads.
     static uint32_t GetOSFlatformID();
     static bool IsFileNameContainFullPath(const SLWCHAR* pName);
     static bool IsBufferContainUnicode(SMemoryBufferInfo* pInfo);

@@ -64,6 +64,47 @@ constexpr bool IsDriveLetterPath(const Unit* pName) {
     return pName != nullptr && pName[0] != 0 && pName[1] == ':' && pName[2] != 0;
 }
 
+// Windows takes the slash for a directory separator as it takes the backslash.
+template <class Unit>
+constexpr bool IsDirectorySeparator(Unit unit) {
+    return unit == '\\' || unit == '/';
+}
+
+// A name that begins with two separators names a whole path of its own: a share
+// ("\\server\share\x"), a device ("\\.\C:\x") or a name handed over as written
+// ("\\?\C:\x"). Put after a directory it would name nothing.
+template <class Unit>
+constexpr bool BeginsWithTwoSeparators(const Unit* pName) {
+    return pName != nullptr && IsDirectorySeparator(pName[0]) && IsDirectorySeparator(pName[1]);
+}
+
+// The names a transfer uses as they stand, whatever the default directory.
+template <class Unit>
+constexpr bool IsWholePath(const Unit* pName) {
+    return IsDriveLetterPath(pName) || BeginsWithTwoSeparators(pName);
+}
+
+// "\\?\" hands the rest of a path to Windows as written: its '?' is no wildcard there.
+template <class Unit>
+constexpr bool HasVerbatimPrefix(const Unit* pName) {
+    return pName != nullptr && pName[0] == '\\' && pName[1] == '\\' && pName[2] == '?' && pName[3] == '\\';
+}
+constexpr size_t kVerbatimPrefixUnits = 4;
+
+// Whether the last component of a path could be a short (8.3) alias of a longer name: the
+// aliases Windows and Wine make ("RELEAS~1.TXT", "RELE~ZHH.TXT") hold a tilde and fit twelve
+// units. Only such a name can stand for a file whose own name chooses the other form.
+template <class Unit>
+constexpr bool MayBeShortAlias(const Unit* pBegin, const Unit* pEnd) {
+    bool bTilde = false;
+    size_t nUnits = 0;
+    for (const Unit* p = pEnd; p != pBegin && !IsDirectorySeparator(*(p - 1)) && *(p - 1) != ':'; --p) {
+        bTilde = bTilde || *(p - 1) == '~';
+        if (++nUnits > 12) return false;
+    }
+    return bTilde;
+}
+
 // A name holding a wildcard never opens, as on Windows, so that a name whose conversion lost a
 // unit to '?' cannot open some other file.
 template <class Unit>
@@ -91,14 +132,15 @@ constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu - 7u;
 constexpr uint64_t PaddedBufferBytes(uint64_t nSize) { return ((nSize + 3) & ~uint64_t(3)) + 4; }
 
 // The path a transfer opens for pName: the default directory, one backslash and the name, unless
-// the name is a drive-letter path or no directory is set (null or empty); then the name alone.
+// the name is a whole path (IsWholePath) or no directory is set (null or empty); then the name
+// alone.
 // No separator is added or removed beyond that one backslash. Writes at most nCapacity units,
 // terminated when the whole path fits, and returns the path's length, terminator excluded: the
 // path fits when that is below nCapacity.
 template <class Unit>
 size_t ComposePath(const Unit* pName, const Unit* pDirectory, Unit* pOut, size_t nCapacity) {
     const size_t nName = std::char_traits<Unit>::length(pName);
-    const bool bDirectory = !IsDriveLetterPath(pName) && pDirectory != nullptr && pDirectory[0] != 0;
+    const bool bDirectory = !IsWholePath(pName) && pDirectory != nullptr && pDirectory[0] != 0;
     const size_t nDirectory = bDirectory ? std::char_traits<Unit>::length(pDirectory) : 0;
     const size_t nPath = bDirectory ? nDirectory + 1 + nName : nName;
     if (nPath >= nCapacity) return nPath;

@@ -16,7 +16,7 @@ public:
         if (m_pInfo != nullptr) {
             m_pInfo->nParam = nParam;
         } else {
-            platform::SetLastError(platform::kErrorNotEnoughMemory);  // the reason Load or Save fails
+            platform::SetHostError(platform::EReason::kNoMemory);  // the reason Load or Save fails
         }
     }
     ~CBufferDescriptor() {

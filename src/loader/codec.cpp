@@ -4,7 +4,7 @@
 
 #include "StringLoader.h"
 #include "loader/loader_list.h"
-#include "memory_buffer.h"
+#include "platform/memory_buffer.h"
 #include "table_format.h"
 #include "text_layout.h"
 #include "text_scan.h"
@@ -20,8 +20,7 @@ using format::kMarkHigh;
 using format::kMarkLow;
 
 
-// Units are read byte by byte, so the text need not be aligned or typed as units; the compiler
-// makes the two bytes one load.
+// Units are read byte by byte, so the text need not be aligned or typed as units.
 inline uint32_t UnitAt(const uint8_t* pText, uint32_t index) {
     const uint8_t* const pUnit = pText + 2 * static_cast<size_t>(index);
     return static_cast<uint32_t>(pUnit[0]) | (static_cast<uint32_t>(pUnit[1]) << 8);
@@ -122,7 +121,7 @@ uint32_t CStringLoader::ReadStringFromBuffer(SMemoryBufferInfo* pInfo) {
         [pText](uint32_t j, uint32_t nLimit) { return StringEnd(pText, j, nLimit); });
     if (bFailed) {
         DestroyAll(parsed);
-        platform::SetLastError(platform::kErrorNotEnoughMemory);
+        platform::SetHostError(platform::EReason::kNoMemory);
         return 0;
     }
 
@@ -143,12 +142,12 @@ uint32_t CStringLoader::WriteStringToBuffer(SMemoryBufferInfo* pInfo) {
     const uint64_t nSize = format::LaidOutBytes(chain.begin(), chain.end(), WrittenLength);
     // Each refusal leaves its reason for the host, as a failed transfer step does.
     if (nSize > format::kMaxFileBytes) {
-        platform::SetLastError(platform::kErrorFileTooLarge);
+        platform::SetHostError(platform::EReason::kTooLarge);
         return 0;
     }
     uint8_t* const pBuffer = AllocateFileBufferToFill(static_cast<uint32_t>(nSize));  // every byte written below
     if (pBuffer == nullptr) {
-        platform::SetLastError(platform::kErrorNotEnoughMemory);
+        platform::SetHostError(platform::EReason::kNoMemory);
         return 0;
     }
     format::LayOut(chain.begin(), chain.end(), WrittenLength,

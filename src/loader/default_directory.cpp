@@ -15,9 +15,8 @@ CFixedString CStringLoader::m_cDefaultDirectory(nullptr);
 namespace stringloader {
 namespace {
 
-// Held for the few instructions that read or swap the directory's pointer and length, and for
-// a composition; a lock of the C++ library would not build with every thread model of the
-// Windows toolchain.
+// Held while the directory's pointer and length are read or swapped, and for a composition; a
+// lock of the C++ library would not build with every thread model of the Windows toolchain.
 std::atomic_flag g_directoryBusy = ATOMIC_FLAG_INIT;
 
 class CDirectoryGuard {

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "platform/platform.h"
 #include "table_format.h"
 #include "transfer_path.h"
@@ -7,14 +5,7 @@
 
 using namespace stringloader;
 
-uint32_t CStringLoader::GetOSFlatformID() {
-    platform::SOsVersionInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.dwOSVersionInfoSize = sizeof info;
-    // A failed query yields an id that both transfers refuse.
-    if (!platform::Table().GetVersionExW(&info)) return 0xFFFFFFFFu;
-    return info.dwPlatformId;
-}
+uint32_t CStringLoader::GetOSFlatformID() { return platform::PlatformId(); }
 
 bool CStringLoader::IsFileNameContainFullPath(const SLWCHAR* pName) {
     return format::IsDriveLetterPath(pName);
@@ -59,7 +50,7 @@ bool CStringLoader::ReadBufferFromFileInWinNT(SMemoryBufferInfo* pInfo) {
 
 bool CStringLoader::WriteBufferToFileInWin95(SMemoryBufferInfo* pInfo) {
     SLWCHAR aPath[kComposedPathUnits];
-    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath)) return false;
+    if (!ComposePath(m_pFileName, m_cDefaultDirectory, aPath) || !CheckNarrowPath(aPath)) return false;
     return ReplaceWholeFile({aPath, nullptr, platform::kPlatformWindows}, pInfo);
 }
 

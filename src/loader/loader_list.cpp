@@ -168,7 +168,8 @@ const SLWCHAR* CLoaderList::Walk(uint32_t index, uint32_t nSize) const {
     return StringOf(*position);
 }
 
-// Never inlined into GetAt, whatever the build: the hit path stays a few instructions.
+// Never inlined into GetAt, whatever the build: GetAt's read of the index stays free of the
+// walk's code and stack.
 [[gnu::noinline]] const SLWCHAR* CLoaderList::StringAt(uint32_t index) const {
     if (m_pChain == nullptr) return nullptr;
     // The walk from the first element stops at m_nCount steps and at the end, whichever is first.

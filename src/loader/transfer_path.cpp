@@ -5,24 +5,38 @@
 
 namespace stringloader {
 
+namespace {
+
+bool Handed(const platform::SStatus& status) {
+    if (!status.Ok()) platform::SetHostError(status);
+    return status.Ok();
+}
+
+}  // namespace
+
 bool ComposePath(const CFixedString* pFileName, const CFixedString& cDefaultDirectory,
                  SLWCHAR (&aPath)[kComposedPathUnits]) {
     // A refused name leaves its reason for the host, as a failed open would.
     if (pFileName == nullptr || pFileName->m_pString == nullptr || pFileName->m_pString[0] == 0) {
-        platform::SetLastError(platform::kErrorInvalidName);
+        platform::SetHostError(platform::EReason::kInvalidName);
         return false;
     }
-    if (ComposeWithDirectory(pFileName->m_pString, cDefaultDirectory, aPath, kComposedPathUnits) < kComposedPathUnits)
-        return true;
-    platform::SetLastError(platform::kErrorFilenameExcedRange);
-    return false;
+    const size_t nPath = ComposeWithDirectory(pFileName->m_pString, cDefaultDirectory, aPath, kComposedPathUnits);
+    if (nPath >= kComposedPathUnits) {
+        platform::SetHostError(platform::EReason::kNameTooLong);
+        return false;
+    }
+    // Refused as a name Windows would change is: the form follows the file's own name.
+    return Handed(platform::CheckShortAlias(aPath, nPath));
 }
 
 bool ConvertToNarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]) {
-    // Units the code page lacks become its default character; whether that happened is not
-    // asked, and the open refuses the name instead.
-    return platform::Table().WideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars, pPath, -1,
-                                                 aNarrow, kNarrowPathBytes, nullptr, nullptr) != 0;
+    return Handed(platform::NarrowPath(pPath, aNarrow));
+}
+
+bool CheckNarrowPath(const SLWCHAR* pPath) {
+    char aNarrow[kNarrowPathBytes];
+    return ConvertToNarrowPath(pPath, aNarrow);
 }
 
 }  // namespace stringloader

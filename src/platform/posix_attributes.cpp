@@ -31,75 +31,65 @@ bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 // What the saver may not read or set (another's trusted.*, a user.* it may not read): left.
 bool NotPermitted(int error) { return error == EPERM || error == EACCES || Unsupported(error); }
 
-bool Fail(int error) {
-    SetLastErrorFromErrno(error, kErrorAccessDenied);
-    return false;
-}
 
 // The attribute names of fd, each ending in a zero byte, in a new buffer; *ppNames stays null
 // when there are none.
-bool ListNames(int fd, char** ppNames, size_t* pnBytes) {
+int ListNames(int fd, char** ppNames, size_t* pnBytes) {
     *ppNames = nullptr;
     *pnBytes = 0;
     for (int attempt = 0; attempt < kListAttempts; ++attempt) {
         const ssize_t nBytes = Flistxattr(fd, nullptr, 0);
-        if (nBytes < 0) return Unsupported(errno) ? true : Fail(errno);
-        if (nBytes == 0) return true;
+        if (nBytes < 0) return Unsupported(errno) ? 0 : errno;
+        if (nBytes == 0) return 0;
         char* pNames = memory::NewArray<char>(static_cast<size_t>(nBytes));
-        if (pNames == nullptr) {
-            SetLastError(kErrorNotEnoughMemory);
-            return false;
-        }
+        if (pNames == nullptr) return ENOMEM;
         const ssize_t nListed = Flistxattr(fd, pNames, static_cast<size_t>(nBytes));
         if (nListed >= 0) {
             *ppNames = pNames;
             *pnBytes = static_cast<size_t>(nListed);
-            return true;
+            return 0;
         }
         const int error = errno;
         delete[] pNames;
-        if (Unsupported(error)) return true;
-        if (error != ERANGE) return Fail(error);  // ERANGE: the list grew since it was measured
+        if (Unsupported(error)) return 0;
+        if (error != ERANGE) return error;  // ERANGE: the list grew since it was measured
     }
-    return Fail(ERANGE);
+    return ERANGE;
 }
 
-bool CopyOne(int from, int to, const char* pName, uint8_t* pValue) {
+int CopyOne(int from, int to, const char* pName, uint8_t* pValue) {
     const ssize_t nValue = Fgetxattr(from, pName, pValue, kMaxValueBytes);
     if (nValue < 0) {
-        if (errno == ENODATA) return true;  // removed since it was listed
-        return !BearsOnAccess(pName) && NotPermitted(errno) ? true : Fail(errno);
+        if (errno == ENODATA) return 0;  // removed since it was listed
+        return !BearsOnAccess(pName) && NotPermitted(errno) ? 0 : errno;
     }
-    if (Fsetxattr(to, pName, pValue, static_cast<size_t>(nValue), 0) == 0) return true;
-    return !BearsOnAccess(pName) && NotPermitted(errno) ? true : Fail(errno);
+    if (Fsetxattr(to, pName, pValue, static_cast<size_t>(nValue), 0) == 0) return 0;
+    return !BearsOnAccess(pName) && NotPermitted(errno) ? 0 : errno;
 }
 
 }  // namespace
 
-bool CopyAttributes(int from, int to) {
+int CopyAttributes(int from, int to) {
     char* pNames = nullptr;
     size_t nBytes = 0;
-    if (!ListNames(from, &pNames, &nBytes)) return false;
-    bool bDone = true;
+    int error = ListNames(from, &pNames, &nBytes);
+    if (error != 0) return error;
     bool bAcl = false;
     if (pNames != nullptr) {
         uint8_t* pValue = memory::NewArray<uint8_t>(kMaxValueBytes);
-        if (pValue == nullptr) {
-            SetLastError(kErrorNotEnoughMemory);
-            bDone = false;
-        }
-        for (size_t at = 0; bDone && at < nBytes; at += std::strlen(pNames + at) + 1) {
+        if (pValue == nullptr) error = ENOMEM;
+        for (size_t at = 0; error == 0 && at < nBytes; at += std::strlen(pNames + at) + 1) {
             bAcl = bAcl || std::strcmp(pNames + at, kAccessAcl) == 0;
-            bDone = CopyOne(from, to, pNames + at, pValue);
+            error = CopyOne(from, to, pNames + at, pValue);
         }
         delete[] pValue;
         delete[] pNames;
     }
     // A default ACL of the directory gave the new file entries the old one never had.
-    if (bDone && !bAcl && Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && !Unsupported(errno)) {
-        bDone = Fail(errno);
+    if (error == 0 && !bAcl && Fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && !Unsupported(errno)) {
+        error = errno;
     }
-    return bDone;
+    return error;
 }
 
 }  // namespace posix

@@ -1,6 +1,5 @@
-// The system calls the POSIX platform files make, one table entry each, as the platform table
-// above them: tests put their own function in an entry (by the call's name) to fail any one of
-// them. Every entry keeps the system's contract: -1 (or null) with errno set on failure.
+// The system calls the POSIX platform files make, one table entry each: tests put their own
+// function in an entry (by the call's name) to fail any one of them. Every entry keeps the system's contract: -1 (or null) with errno set on failure.
 //
 // The platform files never call an entry directly: they call the helper of the same name
 // below, which retries a call interrupted by a signal wherever a second attempt is harmless.
@@ -12,7 +11,7 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include "platform.h"
+#include "call_table.h"
 
 namespace stringloader {
 namespace platform {

@@ -21,24 +21,20 @@ constexpr int kMaxLinks = 40;
 
 // Applies a rule of sticky_rule.h to an entry of pPath's directory owned by `owner`; the
 // directory is looked at only when the saver does not own the entry.
-bool IsAllowedInDirectory(const char* pPath, uid_t owner, bool (*pRule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
+int IsAllowedInDirectory(const char* pPath, uid_t owner, bool (*pRule)(uint64_t, uint64_t, uint32_t, uint64_t)) {
     const uid_t saver = Geteuid();
-    if (owner == saver) return true;
+    if (owner == saver) return 0;
     char aDirectory[kNativePathBytes];
     DirectoryOf(pPath, aDirectory);
     struct stat directory;
-    if (Stat(aDirectory, &directory) != 0) {
-        SetLastErrorFromErrno(errno, kErrorAccessDenied);
-        return false;
-    }
-    if (pRule(owner, directory.st_uid, static_cast<uint32_t>(directory.st_mode), saver)) return true;
-    SetLastErrorFromErrno(EACCES, kErrorAccessDenied);  // what the kernel says to such an open
-    return false;
+    if (Stat(aDirectory, &directory) != 0) return errno;
+    if (pRule(owner, directory.st_uid, static_cast<uint32_t>(directory.st_mode), saver)) return 0;
+    return EACCES;  // what the kernel says to such an open
 }
 
 }  // namespace
 
-bool MayReplaceRegularFile(const char* pPath, const struct stat& file) {
+int MayReplaceRegularFile(const char* pPath, const struct stat& file) {
     return IsAllowedInDirectory(pPath, file.st_uid, &format::MayReplaceFile);
 }
 
@@ -58,52 +54,34 @@ void DirectoryOf(const char* pPath, char (&aDirectory)[kNativePathBytes]) {
     aDirectory[nDirectory] = 0;
 }
 
-bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists) {
+int ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists) {
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         struct stat status;
         if (Lstat(aPath, &status) != 0) {
-            if (errno != ENOENT) {
-                SetLastErrorFromErrno(errno, kErrorAccessDenied);
-                return false;
-            }
+            if (errno != ENOENT) return errno;
             const size_t n = std::strlen(aPath);
-            if (n > 0 && aPath[n - 1] == '/') {  // a directory's name, not a file's
-                SetLastError(kErrorInvalidName);
-                return false;
-            }
+            if (n > 0 && aPath[n - 1] == '/') return EINVAL;  // a directory's name, not a file's
             *pExists = false;
-            return true;
+            return 0;
         }
         if (!S_ISLNK(status.st_mode)) {
-            if (!S_ISREG(status.st_mode)) {  // a directory, FIFO, device or socket
-                SetLastError(kErrorAccessDenied);
-                return false;
-            }
+            if (!S_ISREG(status.st_mode)) return EACCES;  // a directory, FIFO, device or socket
             *pExists = true;
-            return true;
+            return 0;
         }
-        if (!IsAllowedInDirectory(aPath, status.st_uid, &format::MayFollowLink)) return false;
+        const int refused = IsAllowedInDirectory(aPath, status.st_uid, &format::MayFollowLink);
+        if (refused != 0) return refused;
         char aLink[kNativePathBytes];
         const ssize_t nLink = Readlink(aPath, aLink, sizeof aLink);
-        if (nLink < 0) {
-            SetLastErrorFromErrno(errno, kErrorAccessDenied);
-            return false;
-        }
-        if (static_cast<size_t>(nLink) >= sizeof aLink) {
-            SetLastError(kErrorFilenameExcedRange);
-            return false;
-        }
+        if (nLink < 0) return errno;
+        if (static_cast<size_t>(nLink) >= sizeof aLink) return ENAMETOOLONG;
         aLink[nLink] = 0;
         // A relative link is relative to the directory that holds it.
         const size_t nDirectory = aLink[0] == '/' ? 0 : DirectoryPartLength(aPath);
-        if (nDirectory + static_cast<size_t>(nLink) >= kNativePathBytes) {
-            SetLastError(kErrorFilenameExcedRange);
-            return false;
-        }
+        if (nDirectory + static_cast<size_t>(nLink) >= kNativePathBytes) return ENAMETOOLONG;
         std::memcpy(aPath + nDirectory, aLink, static_cast<size_t>(nLink) + 1);
     }
-    SetLastError(kErrorCantResolveFilename);
-    return false;
+    return ELOOP;
 }
 
 }  // namespace posix

@@ -1,4 +1,5 @@
 // File names: UTF-16 or UTF-8 in, the native UTF-8 form out.
+#include <cerrno>
 #include <string>
 
 #include "posix_support.h"
@@ -11,19 +12,13 @@ namespace posix {
 namespace {
 
 // Maps backslashes and refuses wildcards.
-bool FinishNativeName(char* pNative, size_t nBytes) {
-    if (nBytes == 0) {
-        SetLastError(kErrorPathNotFound);
-        return false;
-    }
+int FinishNativeName(char* pNative, size_t nBytes) {
+    if (nBytes == 0) return ENOENT;
     for (size_t i = 0; i < nBytes; ++i) {
-        if (format::IsWildcard(pNative[i])) {
-            SetLastError(kErrorInvalidName);
-            return false;
-        }
+        if (format::IsWildcard(pNative[i])) return EINVAL;
         pNative[i] = format::MapSeparator(pNative[i]);
     }
-    return true;
+    return 0;
 }
 
 // Length of the well-formed UTF-8 sequence at p, 0 when it is not one.
@@ -88,56 +83,51 @@ size_t EncodeUtf8(uint32_t codePoint, unsigned char (&aBytes)[4]) {
     return 4;
 }
 
-bool NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes]) {
-    if (pName == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return false;
-    }
+int Utf8FromWide(const SLWCHAR* pWide, char* pOut, size_t nOutBytes) {
     size_t nOut = 0;
-    const size_t nUnits = std::char_traits<SLWCHAR>::length(pName);
+    const size_t nUnits = std::char_traits<SLWCHAR>::length(pWide);
     for (size_t i = 0; i < nUnits;) {
         uint32_t codePoint;
         size_t nConsumed;
-        if (!NextCodePoint(pName + i, nUnits - i, &codePoint, &nConsumed)) {
-            SetLastError(kErrorInvalidName);
-            return false;
-        }
+        if (!NextCodePoint(pWide + i, nUnits - i, &codePoint, &nConsumed)) return EINVAL;
         i += nConsumed;
         unsigned char bytes[4];
         const size_t nBytes = EncodeUtf8(codePoint, bytes);
-        if (nOut + nBytes >= kNativePathBytes) {
-            SetLastError(kErrorFilenameExcedRange);
-            return false;
-        }
-        for (size_t k = 0; k < nBytes; ++k) aNative[nOut++] = static_cast<char>(bytes[k]);
+        if (nOut + nBytes >= nOutBytes) return ENAMETOOLONG;
+        for (size_t k = 0; k < nBytes; ++k) pOut[nOut++] = static_cast<char>(bytes[k]);
     }
-    aNative[nOut] = 0;
-    return FinishNativeName(aNative, nOut);
+    pOut[nOut] = 0;
+    return 0;
 }
 
-bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]) {
-    if (pName == nullptr) {
-        SetLastError(kErrorInvalidParameter);
-        return false;
-    }
+int NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes]) {
+    if (pName == nullptr) return EINVAL;
+    const int error = Utf8FromWide(pName, aNative, kNativePathBytes);
+    return error != 0 ? error : FinishNativeName(aNative, std::char_traits<char>::length(aNative));
+}
+
+int NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]) {
+    if (pName == nullptr) return EINVAL;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pName);
     size_t nOut = 0;
     while (p[nOut] != 0) {
         const size_t nBytes = Utf8SequenceLength(p + nOut);
-        if (nBytes == 0) {
-            SetLastError(kErrorInvalidName);
-            return false;
-        }
-        if (nOut + nBytes >= kNativePathBytes) {
-            SetLastError(kErrorFilenameExcedRange);
-            return false;
-        }
+        if (nBytes == 0) return EINVAL;
+        if (nOut + nBytes >= kNativePathBytes) return ENAMETOOLONG;
         for (size_t k = 0; k < nBytes; ++k, ++nOut) aNative[nOut] = pName[nOut];
     }
     aNative[nOut] = 0;
     return FinishNativeName(aNative, nOut);
 }
 
+int NativeNameOf(const STransferName& name, char (&aNative)[kNativePathBytes]) {
+    return name.pWide != nullptr ? NativeNameFromWide(name.pWide, aNative) : NativeNameFromNarrow(name.pNarrow, aNative);
+}
+
 }  // namespace posix
+
+// POSIX names have no short aliases.
+SStatus CheckShortAlias(const SLWCHAR*, size_t) { return Success(); }
+
 }  // namespace platform
 }  // namespace stringloader

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "platform.h"
+#include "posix_support.h"
 
 namespace stringloader {
 namespace platform {
@@ -21,22 +21,22 @@ void DirectoryOf(const char* pPath, char (&aDirectory)[kNativePathBytes]);
 
 // Follows symbolic links until the path names a file or nothing; *pExists tells which. A
 // directory or another file that is not a regular one is refused, as is a link the kernel's
-// rule for shared directories would not follow: false with the last error set.
-bool ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists);
+// rule for shared directories would not follow. Each of these returns 0 or the errno value.
+int ResolveLinks(char (&aPath)[kNativePathBytes], bool* pExists);
 // The kernel's rule for regular files in a shared directory: one that neither the saver nor
-// the directory's owner owns is not replaced. False with the last error and errno set.
-bool MayReplaceRegularFile(const char* pPath, const struct stat& file);
+// the directory's owner owns is not replaced.
+int MayReplaceRegularFile(const char* pPath, const struct stat& file);
 
 // Creates the temporary file of pTarget exclusively beside it, under a fresh name, and locks
-// it for as long as the descriptor is open. -1 with the last error set when it cannot.
-int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTemporary)[kNativePathBytes]);
+// it for as long as the descriptor is open. -1 with *pError set when it cannot.
+int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTemporary)[kNativePathBytes], int* pError);
 // Deletes the temporary files that crashed saves of pTarget left beside it: those whose lock
 // can be taken. Best effort: nothing it meets is an error.
 void RemoveStaleTemporaries(const char* pTarget);
 
 // Puts the extended attributes of the file open as `from` (its ACL among them) onto the file
-// open as `to`. False with the last error set when one that bears on access cannot be carried.
-bool CopyAttributes(int from, int to);
+// open as `to`. The error when one that bears on access cannot be carried.
+int CopyAttributes(int from, int to);
 
 }  // namespace posix
 }  // namespace platform

@@ -1,8 +1,10 @@
-// What the POSIX implementation files share: handles, error mapping and native names.
+// What the POSIX implementation files share: outcomes from errno values and native names. Their
+// steps follow the system's own contract: a failure returns its errno value (0 for success).
 #ifndef STRINGLOADER_POSIX_SUPPORT_H
 #define STRINGLOADER_POSIX_SUPPORT_H
 
-#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform.h"
 
@@ -10,38 +12,27 @@ namespace stringloader {
 namespace platform {
 namespace posix {
 
-// A handle is the descriptor plus one, so no valid handle is null (as on Windows).
-inline HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1); }
-// -1 for the invalid handle and anything that cannot be a descriptor.
-inline int FdFromHandle(HANDLE hFile) {
-    const intptr_t value = reinterpret_cast<intptr_t>(hFile) - 1;
-    return value < 0 || value > 0x7FFFFFFF ? -1 : static_cast<int>(value);
-}
+constexpr size_t kNativePathBytes = 8192;
 
-// The Windows error for an errno value; fallback stands for EIO and anything without a
-// closer match, so a read and a write can report their own fault.
-DWORD ErrorFromErrno(int error, DWORD fallback);
-// The errno that stands for a Windows error, for hosts (EIO for one without a closer match).
-int ErrnoFromError(DWORD error);
-// Sets errno back to error as well: the clean-up after a failed step may have changed it, and
-// a caller reads the cause there.
-inline void SetLastErrorFromErrno(int error, DWORD fallback) {
-    SetLastError(ErrorFromErrno(error, fallback));
-    errno = error;
-}
+// The status of a step that failed with this errno value (EIO for none).
+SStatus StatusOfErrno(int error);
 
 // Reads the code point at pUnits[0], pairing a high surrogate with the next unit when nAvailable
 // (at least 1) allows. False for a lone surrogate. *pConsumed is the number of units used.
 bool NextCodePoint(const SLWCHAR* pUnits, size_t nAvailable, uint32_t* pCodePoint, size_t* pConsumed);
 // Writes the UTF-8 form of a code point; returns its length (1 to 4).
 size_t EncodeUtf8(uint32_t codePoint, unsigned char (&aBytes)[4]);
+// The UTF-8 form of the terminated UTF-16 units, terminated: EINVAL for a lone surrogate,
+// ENAMETOOLONG when it does not fit.
+int Utf8FromWide(const SLWCHAR* pWide, char* pOut, size_t nOutBytes);
 
 // The native form of a UTF-16 name: UTF-8, backslashes as '/'. An ill-formed name (a lone
-// surrogate), a name holding '?' or '*', and one too long for the buffer are refused: false
-// with the last error set.
-bool NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes]);
+// surrogate), a name holding '?' or '*', and one too long for the buffer are refused.
+int NativeNameFromWide(const SLWCHAR* pName, char (&aNative)[kNativePathBytes]);
 // The same for a name in the ANSI code page (UTF-8 here): ill-formed UTF-8 is refused too.
-bool NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]);
+int NativeNameFromNarrow(const char* pName, char (&aNative)[kNativePathBytes]);
+// The one a transfer names, in whichever form it gives.
+int NativeNameOf(const STransferName& name, char (&aNative)[kNativePathBytes]);
 
 }  // namespace posix
 }  // namespace platform

@@ -101,13 +101,13 @@ void RemoveIfUnlocked(const char* pPath) {
 
 }  // namespace
 
-int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTemporary)[kNativePathBytes]) {
+int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTemporary)[kNativePathBytes], int* pError) {
     const size_t nDirectory = DirectoryPartLength(pTarget);
     char aName[kMaxNameBytes + 1];
     const size_t nPrefix = NamePrefix(pTarget, aName);
     const size_t nName = nPrefix + kRandomDigits + sizeof kSuffix - 1;
     if (nDirectory + nName >= kNativePathBytes) {
-        SetLastError(kErrorFilenameExcedRange);
+        *pError = ENAMETOOLONG;
         return -1;
     }
     std::memcpy(aTemporary, pTarget, nDirectory);
@@ -122,8 +122,7 @@ int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTempor
         const int fd = Open(aTemporary, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            // A missing directory is a path not found, as on Windows.
-            SetLastError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno, kErrorAccessDenied));
+            *pError = errno;
             aTemporary[0] = 0;
             return -1;
         }
@@ -146,11 +145,11 @@ int CreateTemporary(const char* pTarget, int access, mode_t mode, char (&aTempor
         const int error = errno;
         Close(fd);
         Unlink(aTemporary);
-        SetLastErrorFromErrno(error, kErrorAccessDenied);
+        *pError = error;
         aTemporary[0] = 0;
         return -1;
     }
-    SetLastError(kErrorFileExists);
+    *pError = EEXIST;
     aTemporary[0] = 0;
     return -1;
 }

@@ -1,68 +1,91 @@
-// Windows implementation of the platform calls: the Windows API table, whose wide calls are
-// resolved through the Unicode layer rules. The table's DWORD is uint32_t, kernel32's is unsigned long: both 32
-// bits, but distinct types, so counts pass through locals of kernel32's own type.
+// The Windows platform's outcomes: last-error values, the family from the version query, and
+// names in the ANSI code page. The read and the replace are in win32_transfer.cpp.
 #include <windows.h>
 
+#include <new>
+
+#include "memory/allocation.h"
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_results.h"
+#include "win32_support.h"
 
-static_assert(sizeof(platform::SOsVersionInfo) == sizeof(OSVERSIONINFOW), "same version record");
 static_assert(sizeof(SLWCHAR) == sizeof(WCHAR), "same wide unit");
 
 namespace stringloader {
 namespace platform {
 
-DWORD GetLastError() { return ::GetLastError(); }
-void SetLastError(DWORD error) { ::SetLastError(error); }
+namespace {
 
-BOOL DefaultGetVersionExW(SOsVersionInfo* pInfo) {
-    return win32::api::Table().GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(pInfo));
+using format::kComposedPathUnits;
+constexpr ::DWORD kLongestPathUnits = 32768;  // no Windows path is longer, "\\?\" and all
+
+::DWORD ErrorOf(EReason reason) {
+    switch (reason) {
+    case EReason::kInvalidName: return ERROR_INVALID_NAME;
+    case EReason::kNameTooLong: return ERROR_FILENAME_EXCED_RANGE;
+    case EReason::kNoMemory: return ERROR_NOT_ENOUGH_MEMORY;
+    case EReason::kTooLarge: return ERROR_FILE_TOO_LARGE;
+    case EReason::kReadFault: return ERROR_READ_FAULT;
+    case EReason::kWriteFault: return ERROR_WRITE_FAULT;
+    }
+    return ERROR_GEN_FAILURE;
 }
 
-HANDLE DefaultCreateFileW(const SLWCHAR* pName, DWORD access, DWORD share, void* pSecurity,
-                          DWORD disposition, DWORD flags, HANDLE hTemplate) {
-    return win32::api::Table().CreateFileW(pName, access, share, static_cast<LPSECURITY_ATTRIBUTES>(pSecurity),
-                                           disposition, flags, hTemplate);
+}  // namespace
+
+namespace win32 {
+
+SStatus StatusOfError(::DWORD error) {
+    if (error == ERROR_SUCCESS) error = ERROR_GEN_FAILURE;  // a failed call that left no reason
+    return {ResultOfError(error), static_cast<uint32_t>(error)};
 }
 
-HANDLE DefaultCreateFileA(const char* pName, DWORD access, DWORD share, void* pSecurity,
-                          DWORD disposition, DWORD flags, HANDLE hTemplate) {
-    return win32::api::Table().CreateFileA(pName, access, share, static_cast<LPSECURITY_ATTRIBUTES>(pSecurity),
-                                           disposition, flags, hTemplate);
+}  // namespace win32
+
+SStatus Failure(EReason reason) { return win32::StatusOfError(ErrorOf(reason)); }
+
+SStatus FailureOf(uint32_t error, EReason fallback) {
+    return error == ERROR_SUCCESS ? Failure(fallback) : win32::StatusOfError(error);
 }
 
-DWORD DefaultGetFileSize(HANDLE hFile, DWORD* pHigh) {
-    ::DWORD high = 0;
-    ::DWORD low = win32::api::Table().GetFileSize(hFile, pHigh == nullptr ? nullptr : &high);
-    if (pHigh != nullptr) *pHigh = high;
-    return low;
+void SetHostError(const SStatus& status) { ::SetLastError(status.Ok() ? ERROR_SUCCESS : status.nError); }
+
+uint32_t PlatformId() {
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!win32::api::Table().GetVersionExW(&info)) return kPlatformUnknown;
+    return info.dwPlatformId;
 }
 
-BOOL DefaultReadFile(HANDLE hFile, void* pBuffer, DWORD toRead, DWORD* pRead, void* pOverlapped) {
-    ::DWORD read = 0;
-    BOOL ok = win32::api::Table().ReadFile(hFile, pBuffer, toRead, &read, static_cast<LPOVERLAPPED>(pOverlapped));
-    if (pRead != nullptr) *pRead = read;
-    return ok;
+SStatus NarrowPath(const SLWCHAR* pPath, char (&aNarrow)[kNarrowPathBytes]) {
+    BOOL bLost = FALSE;
+    if (win32::api::Table().WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<LPCWCH>(pPath), -1,
+                                                aNarrow, kNarrowPathBytes, nullptr, &bLost) == 0)
+        return win32::StatusOfError(::GetLastError());
+    // A unit the code page lacks became its default character, which names no file.
+    return bLost ? win32::StatusOfError(ERROR_NO_UNICODE_TRANSLATION) : Success();
 }
 
-BOOL DefaultWriteFile(HANDLE hFile, const void* pBuffer, DWORD toWrite, DWORD* pWritten,
-                      void* pOverlapped) {
-    ::DWORD written = 0;
-    BOOL ok = win32::api::Table().WriteFile(hFile, pBuffer, toWrite, &written, static_cast<LPOVERLAPPED>(pOverlapped));
-    if (pWritten != nullptr) *pWritten = written;
-    return ok;
+SStatus CheckShortAlias(const SLWCHAR* pPath, size_t nPath) {
+    if (!format::MayBeShortAlias(pPath, pPath + nPath)) return Success();
+    const LPCWSTR pShort = reinterpret_cast<LPCWSTR>(pPath);
+    WCHAR aLong[kComposedPathUnits];
+    WCHAR* pLong = aLong;
+    ::DWORD nCapacity = kComposedPathUnits;
+    ::DWORD nLong = win32::api::Table().GetLongPathNameW(pShort, aLong, nCapacity);
+    if (nLong >= nCapacity && nLong <= kLongestPathUnits) {
+        nCapacity = nLong;
+        pLong = memory::NewArray<WCHAR>(nCapacity);
+        if (pLong == nullptr) return Failure(EReason::kNoMemory);
+        nLong = win32::api::Table().GetLongPathNameW(pShort, pLong, nCapacity);
+    }
+    // Known only when it fitted: a larger count asks for more room again.
+    const bool bOtherForm = nLong != 0 && nLong < nCapacity &&
+                            format::HasTextExtension(pLong, pLong + nLong) != format::HasTextExtension(pPath, pPath + nPath);
+    if (pLong != aLong) delete[] pLong;
+    return bOtherForm ? Failure(EReason::kInvalidName) : Success();
 }
-
-BOOL DefaultCloseHandle(HANDLE hFile) { return win32::api::Table().CloseHandle(hFile); }
-
-int DefaultWideCharToMultiByte(unsigned codePage, DWORD flags, const SLWCHAR* pWide, int wideUnits,
-                               char* pNarrow, int narrowBytes, const char* pDefaultChar,
-                               BOOL* pUsedDefaultChar) {
-    return win32::api::Table().WideCharToMultiByte(codePage, flags, pWide, wideUnits, pNarrow, narrowBytes,
-                                                   pDefaultChar, pUsedDefaultChar);
-}
-
-BOOL DefaultFlushFileBuffers(HANDLE hFile) { return win32::api::Table().FlushFileBuffers(hFile); }
 
 }  // namespace platform
 }  // namespace stringloader

@@ -17,41 +17,64 @@ typedef BOOL(WINAPI* PfnGetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURIT
 typedef BOOL(WINAPI* PfnSetFileSecurityW)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 typedef BOOL(WINAPI* PfnSetFileSecurityA)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 
-// advapi32, from the system directory only. A failed look-up is not remembered (the next call
-// looks again) and leaves its own error.
-std::atomic<HMODULE> g_advapi{nullptr};
+typedef int(WINAPI* PfnCompareStringOrdinal)(LPCWCH, int, LPCWCH, int, BOOL);
+typedef int(WINAPI* PfnLCMapStringW)(LCID, ::DWORD, LPCWSTR, int, LPWSTR, int);
+typedef ::DWORD(WINAPI* PfnGetLongPathNameW)(LPCWSTR, LPWSTR, ::DWORD);
 
-HMODULE Advapi32() {
-    HMODULE hModule = g_advapi.load(std::memory_order_acquire);
+// A library of the system directory only. A failed look-up is not remembered (the next call
+// looks again) and leaves its own error.
+HMODULE SystemLibrary(std::atomic<HMODULE>& slot, const char* pFileName) {
+    HMODULE hModule = slot.load(std::memory_order_acquire);
     if (hModule != nullptr) return hModule;
-    static const char kFileName[] = "\\advapi32.dll";
+    const size_t nFileName = std::strlen(pFileName) + 1;
     char aPath[MAX_PATH];
     const UINT length = Table().GetSystemDirectoryA(aPath, MAX_PATH);
     if (length == 0) return nullptr;
-    if (length + sizeof(kFileName) > MAX_PATH) {
+    if (length + 1 + nFileName > MAX_PATH) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return nullptr;
     }
-    std::memcpy(aPath + length, kFileName, sizeof(kFileName));
+    aPath[length] = '\\';
+    std::memcpy(aPath + length + 1, pFileName, nFileName);
     HMODULE found = Table().LoadLibraryExA(aPath, nullptr, 0);
     if (found == nullptr) return nullptr;
     HMODULE none = nullptr;
-    // A second thread that loaded it too holds one more reference; advapi32 stays loaded anyway.
-    g_advapi.compare_exchange_strong(none, found, std::memory_order_acq_rel);
-    return g_advapi.load(std::memory_order_acquire);
+    // A second thread that loaded it too holds one more reference; the library stays loaded anyway.
+    slot.compare_exchange_strong(none, found, std::memory_order_acq_rel);
+    return slot.load(std::memory_order_acquire);
 }
 
-// The function of that name in advapi32, or null with the failed look-up's error.
+std::atomic<HMODULE> g_advapi{nullptr};
+std::atomic<HMODULE> g_kernel{nullptr};
+
+// The function of that name in the library, or null with the failed look-up's error.
 template <class Pfn>
-Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
+Pfn LookUp(std::atomic<Pfn>& slot, std::atomic<HMODULE>& library, const char* pFileName, const char* pName) {
     Pfn found = slot.load(std::memory_order_acquire);
     if (found != nullptr) return found;
-    HMODULE hModule = Advapi32();
+    HMODULE hModule = SystemLibrary(library, pFileName);
     FARPROC proc = hModule == nullptr ? nullptr : Table().GetProcAddress(hModule, pName);
     found = reinterpret_cast<Pfn>(reinterpret_cast<void*>(proc));
     if (found != nullptr) slot.store(found, std::memory_order_release);
     return found;
 }
+
+template <class Pfn>
+Pfn Security(std::atomic<Pfn>& slot, const char* pName) {
+    return LookUp(slot, g_advapi, "advapi32.dll", pName);
+}
+
+// A kernel32 function the system may lack: ERROR_CALL_NOT_IMPLEMENTED when it does.
+template <class Pfn>
+Pfn NameCall(std::atomic<Pfn>& slot, const char* pName) {
+    Pfn found = LookUp(slot, g_kernel, "kernel32.dll", pName);
+    if (found == nullptr) ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return found;
+}
+
+std::atomic<PfnCompareStringOrdinal> g_compareStringOrdinal{nullptr};
+std::atomic<PfnLCMapStringW> g_lcMapStringW{nullptr};
+std::atomic<PfnGetLongPathNameW> g_getLongPathNameW{nullptr};
 
 std::atomic<PfnGetFileSecurityW> g_getFileSecurityW{nullptr};
 std::atomic<PfnGetFileSecurityA> g_getFileSecurityA{nullptr};
@@ -76,6 +99,22 @@ int DefaultWideCharToMultiByte(UINT codePage, ::DWORD flags, LPCWCH pWide, int w
                                int narrowBytes, LPCCH pDefaultChar, LPBOOL pUsedDefaultChar) {
     return ResolvedWideCharToMultiByte()(codePage, flags, pWide, wideUnits, pNarrow, narrowBytes,
                                                 pDefaultChar, pUsedDefaultChar);
+}
+
+int DefaultMultiByteToWideChar(UINT codePage, ::DWORD flags, LPCCH pNarrow, int narrowBytes, LPWSTR pWide,
+                               int wideUnits) {
+    return ::MultiByteToWideChar(codePage, flags, pNarrow, narrowBytes, pWide, wideUnits);
+}
+
+int DefaultCompareStringOrdinal(LPCWCH pFirst, int firstUnits, LPCWCH pSecond, int secondUnits, BOOL bIgnoreCase) {
+    PfnCompareStringOrdinal call = NameCall(g_compareStringOrdinal, "CompareStringOrdinal");
+    return call == nullptr ? 0 : call(pFirst, firstUnits, pSecond, secondUnits, bIgnoreCase);
+}
+
+int DefaultLCMapStringW(LCID locale, ::DWORD flags, LPCWSTR pSource, int sourceUnits, LPWSTR pMapped,
+                        int mappedUnits) {
+    PfnLCMapStringW call = NameCall(g_lcMapStringW, "LCMapStringW");
+    return call == nullptr ? 0 : call(locale, flags, pSource, sourceUnits, pMapped, mappedUnits);
 }
 
 ::DWORD DefaultGetFileSize(HANDLE hFile, LPDWORD pHigh) { return ::GetFileSize(hFile, pHigh); }
@@ -155,6 +194,11 @@ HMODULE DefaultLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags) {
 FARPROC DefaultGetProcAddress(HMODULE hModule, LPCSTR pName) { return ::GetProcAddress(hModule, pName); }
 ::DWORD DefaultGetCurrentProcessId() { return ::GetCurrentProcessId(); }
 ::DWORD DefaultGetTickCount() { return ::GetTickCount(); }
+::DWORD DefaultSleepEx(::DWORD milliseconds, BOOL bAlertable) { return ::SleepEx(milliseconds, bAlertable); }
+::DWORD DefaultGetLongPathNameW(LPCWSTR pShort, LPWSTR pLong, ::DWORD units) {
+    PfnGetLongPathNameW call = NameCall(g_getLongPathNameW, "GetLongPathNameW");
+    return call == nullptr ? 0 : call(pShort, pLong, units);
+}
 
 SCalls& Table() {
     static SCalls s_calls = {
@@ -168,12 +212,16 @@ SCalls& Table() {
 bool Restore(const char* pName) { return RestoreEntry(Table(), pName); }
 void RestoreAll() { RestoreEveryEntry(Table()); }
 
-void ForgetSecurityCalls() {
+void ClearCallCache() {
     g_getFileSecurityW.store(nullptr);
     g_getFileSecurityA.store(nullptr);
     g_setFileSecurityW.store(nullptr);
     g_setFileSecurityA.store(nullptr);
+    g_compareStringOrdinal.store(nullptr);
+    g_lcMapStringW.store(nullptr);
+    g_getLongPathNameW.store(nullptr);
     g_advapi.store(nullptr);
+    g_kernel.store(nullptr);
 }
 
 }  // namespace api

@@ -2,7 +2,10 @@
 // own types, so a test can fail any one of them (or model a system that lacks it) and restore it
 // afterwards. The wide calls the 9x family lacks are the ones the Unicode layer resolves; the
 // security calls are looked up in advapi32 on first use, since the 9x family's advapi32 does not
-// export them all and a missing import would stop the DLL loading there.
+// export them all and a missing import would stop the DLL loading there; so are the comparison
+// and case mapping of names in kernel32, which Windows XP (CompareStringOrdinal) and the 9x
+// family (both) lack, and GetLongPathNameW, which Windows 95 and NT 4 lack. A call looked up and
+// not found fails with ERROR_CALL_NOT_IMPLEMENTED.
 #ifndef STRINGLOADER_WIN32_API_H
 #define STRINGLOADER_WIN32_API_H
 
@@ -22,6 +25,12 @@ typedef HANDLE FnCreateFileA(LPCSTR pName, ::DWORD access, ::DWORD share, LPSECU
                              ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
 typedef int FnWideCharToMultiByte(UINT codePage, ::DWORD flags, LPCWCH pWide, int wideUnits, LPSTR pNarrow,
                                   int narrowBytes, LPCCH pDefaultChar, LPBOOL pUsedDefaultChar);
+typedef int FnMultiByteToWideChar(UINT codePage, ::DWORD flags, LPCCH pNarrow, int narrowBytes, LPWSTR pWide,
+                                  int wideUnits);
+typedef int FnCompareStringOrdinal(LPCWCH pFirst, int firstUnits, LPCWCH pSecond, int secondUnits,
+                                   BOOL bIgnoreCase);
+typedef int FnLCMapStringW(LCID locale, ::DWORD flags, LPCWSTR pSource, int sourceUnits, LPWSTR pMapped,
+                           int mappedUnits);
 typedef ::DWORD FnGetFileSize(HANDLE hFile, LPDWORD pHigh);
 typedef BOOL FnReadFile(HANDLE hFile, LPVOID pBuffer, ::DWORD toRead, LPDWORD pRead, LPOVERLAPPED pOverlapped);
 typedef BOOL FnWriteFile(HANDLE hFile, LPCVOID pBuffer, ::DWORD toWrite, LPDWORD pWritten,
@@ -61,12 +70,17 @@ typedef HMODULE FnLoadLibraryExA(LPCSTR pName, HANDLE hReserved, ::DWORD flags);
 typedef FARPROC FnGetProcAddress(HMODULE hModule, LPCSTR pName);
 typedef ::DWORD FnGetCurrentProcessId();
 typedef ::DWORD FnGetTickCount();
+typedef ::DWORD FnSleepEx(::DWORD milliseconds, BOOL bAlertable);
+typedef ::DWORD FnGetLongPathNameW(LPCWSTR pShort, LPWSTR pLong, ::DWORD units);
 
 #define STRINGLOADER_WINDOWS_API_CALLS(X) \
     X(GetVersionExW)                      \
     X(CreateFileW)                        \
     X(CreateFileA)                        \
     X(WideCharToMultiByte)                \
+    X(MultiByteToWideChar)                \
+    X(CompareStringOrdinal)               \
+    X(LCMapStringW)                       \
     X(GetFileSize)                        \
     X(ReadFile)                           \
     X(WriteFile)                          \
@@ -100,7 +114,9 @@ typedef ::DWORD FnGetTickCount();
     X(LoadLibraryExA)                     \
     X(GetProcAddress)                     \
     X(GetCurrentProcessId)                \
-    X(GetTickCount)
+    X(GetTickCount)                       \
+    X(SleepEx)                            \
+    X(GetLongPathNameW)
 
 #define X(name) Fn##name Default##name;
 STRINGLOADER_WINDOWS_API_CALLS(X)
@@ -120,7 +136,7 @@ struct SCalls {
 };
 
 SCalls& Table();
-// As the platform table's: replace by name, restore one or all; a null or unknown name is refused.
+// Replace by name, restore one or all; a null or unknown name is refused.
 template <class Fn>
 bool Replace(const char* pName, Fn* pFunction) {
     return ReplaceEntry(Table(), pName, pFunction);
@@ -128,8 +144,8 @@ bool Replace(const char* pName, Fn* pFunction) {
 bool Restore(const char* pName);
 void RestoreAll();
 
-// For tests: clears the cache of the security calls found in advapi32, so the next use looks again.
-void ForgetSecurityCalls();
+// For tests: clears the cache of the calls looked up on first use, so the next use looks again.
+void ClearCallCache();
 
 }  // namespace api
 }  // namespace win32

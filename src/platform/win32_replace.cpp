@@ -11,6 +11,11 @@
 // deletes the backup, moving the backup back if the second move fails: at every moment the old
 // or the new table is under the target's name or the backup's. Its wide calls are the Unicode
 // layer's, as CreateFileW is.
+//
+// Another process's load or save holds the target for a moment: the look at the target and the
+// moves wait that out (win32_retry.h), so that saves and loads of one table by several
+// processes all succeed, as they do on POSIX; a move still refused once the wait is over, with
+// the file held open, fails as a sharing violation, which is what the refusal means.
 #include <windows.h>
 
 #include <atomic>
@@ -18,12 +23,17 @@
 #include <cwchar>
 #include <new>
 
+#include "device_names.h"
 #include "memory/allocation.h"
 #include "platform.h"
 #include "win32_api.h"
+#include "win32_names.h"
+#include "win32_replace.h"
+#include "win32_retry.h"
 
 namespace stringloader {
 namespace platform {
+namespace win32 {
 
 namespace {
 
@@ -53,31 +63,31 @@ struct SNames<char> {
     static constexpr char kKind = kKindNarrow;
     static size_t Length(const char* p) { return std::strlen(p); }
     static HANDLE Open(const char* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return win32::api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return api::Table().CreateFileA(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const char* pName) { return win32::api::Table().GetFileAttributesA(pName); }
+    static ::DWORD Attributes(const char* pName) { return api::Table().GetFileAttributesA(pName); }
     static BOOL SetAttributes(const char* pName, ::DWORD attributes) {
-        return win32::api::Table().SetFileAttributesA(pName, attributes);
+        return api::Table().SetFileAttributesA(pName, attributes);
     }
     static BOOL GetSecurity(const char* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return win32::api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
+        return api::Table().GetFileSecurityA(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const char* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return win32::api::Table().SetFileSecurityA(pName, given, p);
+        return api::Table().SetFileSecurityA(pName, given, p);
     }
     static BOOL MoveOver(const char* pExisting, const char* pNew) {
-        return win32::api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return api::Table().MoveFileExA(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const char* pExisting, const char* pNew) { return win32::api::Table().MoveFileA(pExisting, pNew); }
-    static BOOL Delete(const char* pName) { return win32::api::Table().DeleteFileA(pName); }
+    static BOOL Move(const char* pExisting, const char* pNew) { return api::Table().MoveFileA(pExisting, pNew); }
+    static BOOL Delete(const char* pName) { return api::Table().DeleteFileA(pName); }
     typedef WIN32_FIND_DATAA SFindData;
     static HANDLE FindFirst(const char* pPattern, SFindData* pData) {
-        return win32::api::Table().FindFirstFileA(pPattern, pData);
+        return api::Table().FindFirstFileA(pPattern, pData);
     }
-    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileA(hFind, pData); }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return api::Table().FindNextFileA(hFind, pData); }
     static BOOL FreeSpace(const char* pDirectory, ULARGE_INTEGER* pAvailable) {
-        return win32::api::Table().GetDiskFreeSpaceExA(pDirectory, pAvailable, nullptr, nullptr);
+        return api::Table().GetDiskFreeSpaceExA(pDirectory, pAvailable, nullptr, nullptr);
     }
 };
 
@@ -86,31 +96,31 @@ struct SNames<WCHAR> {
     static constexpr char kKind = kKindWide;
     static size_t Length(const WCHAR* p) { return std::wcslen(p); }
     static HANDLE Open(const WCHAR* pName, ::DWORD access, ::DWORD share, ::DWORD disposition, ::DWORD attributes) {
-        return win32::api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
+        return api::Table().CreateFileW(pName, access, share, nullptr, disposition, attributes, nullptr);
     }
-    static ::DWORD Attributes(const WCHAR* pName) { return win32::api::Table().GetFileAttributesW(pName); }
+    static ::DWORD Attributes(const WCHAR* pName) { return api::Table().GetFileAttributesW(pName); }
     static BOOL SetAttributes(const WCHAR* pName, ::DWORD attributes) {
-        return win32::api::Table().SetFileAttributesW(pName, attributes);
+        return api::Table().SetFileAttributesW(pName, attributes);
     }
     static BOOL GetSecurity(const WCHAR* pName, SECURITY_INFORMATION wanted, PSECURITY_DESCRIPTOR p, ::DWORD n,
                             LPDWORD pNeeded) {
-        return win32::api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
+        return api::Table().GetFileSecurityW(pName, wanted, p, n, pNeeded);
     }
     static BOOL SetSecurity(const WCHAR* pName, SECURITY_INFORMATION given, PSECURITY_DESCRIPTOR p) {
-        return win32::api::Table().SetFileSecurityW(pName, given, p);
+        return api::Table().SetFileSecurityW(pName, given, p);
     }
     static BOOL MoveOver(const WCHAR* pExisting, const WCHAR* pNew) {
-        return win32::api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return api::Table().MoveFileExW(pExisting, pNew, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
-    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return win32::api::Table().MoveFileW(pExisting, pNew); }
-    static BOOL Delete(const WCHAR* pName) { return win32::api::Table().DeleteFileW(pName); }
+    static BOOL Move(const WCHAR* pExisting, const WCHAR* pNew) { return api::Table().MoveFileW(pExisting, pNew); }
+    static BOOL Delete(const WCHAR* pName) { return api::Table().DeleteFileW(pName); }
     typedef WIN32_FIND_DATAW SFindData;
     static HANDLE FindFirst(const WCHAR* pPattern, SFindData* pData) {
-        return win32::api::Table().FindFirstFileW(pPattern, pData);
+        return api::Table().FindFirstFileW(pPattern, pData);
     }
-    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return win32::api::Table().FindNextFileW(hFind, pData); }
+    static BOOL FindNext(HANDLE hFind, SFindData* pData) { return api::Table().FindNextFileW(hFind, pData); }
     static BOOL FreeSpace(const WCHAR* pDirectory, ULARGE_INTEGER* pAvailable) {
-        return win32::api::Table().GetDiskFreeSpaceExW(pDirectory, pAvailable, nullptr, nullptr);
+        return api::Table().GetDiskFreeSpaceExW(pDirectory, pAvailable, nullptr, nullptr);
     }
 };
 
@@ -153,24 +163,35 @@ bool EndsInDroppedUnit(const Char* pPath, size_t units) {
     return !bVerbatim && units > NameOffset(pPath, units) && (pPath[units - 1] == '.' || pPath[units - 1] == ' ');
 }
 
-template <class Char>
-Char FoldedAscii(Char unit) {
-    return unit >= 'A' && unit <= 'Z' ? static_cast<Char>(unit - 'A' + 'a') : unit;
-}
+// Calls visit with the full path of each regular file beside the target named after it with the
+// extension (".tmp", ".bak"), until visit returns false. The pattern finds
+// the target's name in any case, as the file system matches it, and the shape is checked after:
+// "?" matches short names and fewer units too.
+template <class Char, class Visit>
+void ForEachSibling(const Char* pTarget, const char* pExtension, Visit visit) {
+    typedef typename SNames<Char>::SFindData SFindData;
+    Char aPath[(kNativePathBytes - kPathOffset) / sizeof(Char)];
+    const size_t units = SNames<Char>::Length(pTarget);
+    const size_t nDirectory = NameOffset(pTarget, units);
+    if (units + kSuffixUnits + 1 > sizeof(aPath) / sizeof(Char)) return;
+    std::memcpy(aPath, pTarget, units * sizeof(Char));
+    const char kWildcards[] = "~????????";
+    for (size_t i = 0; i + 1 < sizeof(kWildcards); ++i) aPath[units + i] = static_cast<Char>(kWildcards[i]);
+    for (size_t i = 0; i < kExtensionUnits + 1; ++i) aPath[units + sizeof(kWildcards) - 1 + i] = static_cast<Char>(pExtension[i]);
 
-// A temporary of this target: its name, "~", eight hexadecimal digits as AppendSuffix writes
-// them, ".tmp". The target's part matches as Windows matches names, A to Z in either case.
-template <class Char>
-bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
-    for (size_t i = 0; i < nName; ++i) {
-        if (pEntry[i] == 0 || FoldedAscii(pEntry[i]) != FoldedAscii(pName[i])) return false;
-    }
-    const Char* p = pEntry + nName;
-    if (*p++ != '~') return false;
-    for (int i = 0; i < 8; ++i, ++p) {
-        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
-    }
-    return p[0] == '.' && p[1] == 't' && p[2] == 'm' && p[3] == 'p' && p[4] == 0;
+    api::SCalls& calls = api::Table();
+    SFindData data;
+    HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
+    if (hFind == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (!win32::IsSiblingOf(data.cFileName, pTarget + nDirectory, units - nDirectory, pExtension)) continue;
+        const size_t nEntry = SNames<Char>::Length(data.cFileName);
+        if (nDirectory + nEntry + 1 > sizeof(aPath) / sizeof(Char)) continue;
+        std::memcpy(aPath + nDirectory, data.cFileName, (nEntry + 1) * sizeof(Char));
+        if (!visit(static_cast<const Char*>(aPath))) break;
+    } while (SNames<Char>::FindNext(hFind, &data));
+    calls.FindClose(hFind);
 }
 
 // Deletes the temporaries that crashed saves of the target left beside it. A save in progress
@@ -179,40 +200,55 @@ bool IsTemporaryOf(const Char* pEntry, const Char* pName, size_t nName) {
 // handle to it, opened for deletion on close. Failures are no failure of the save.
 template <class Char>
 void RemoveCrashedTemporaries(const Char* pTarget) {
-    typedef typename SNames<Char>::SFindData SFindData;
-    Char aPath[(kNativePathBytes - kPathOffset) / sizeof(Char)];
-    const size_t units = SNames<Char>::Length(pTarget);
-    const size_t nDirectory = NameOffset(pTarget, units);
-    if (units + kSuffixUnits + 1 > sizeof(aPath) / sizeof(Char)) return;
-    std::memcpy(aPath, pTarget, units * sizeof(Char));
-    const char kPattern[] = "~????????.tmp";
-    for (size_t i = 0; i < kSuffixUnits + 1; ++i) aPath[units + i] = static_cast<Char>(kPattern[i]);
-
-    win32::api::SCalls& calls = win32::api::Table();
-    SFindData data;
-    HANDLE hFind = SNames<Char>::FindFirst(aPath, &data);
-    if (hFind == INVALID_HANDLE_VALUE) return;
-    do {
-        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if (!IsTemporaryOf(data.cFileName, pTarget + nDirectory, units - nDirectory)) continue;
-        const size_t nEntry = SNames<Char>::Length(data.cFileName);
-        if (nDirectory + nEntry + 1 > sizeof(aPath) / sizeof(Char)) continue;
-        std::memcpy(aPath + nDirectory, data.cFileName, (nEntry + 1) * sizeof(Char));
-        HANDLE hFile = SNames<Char>::Open(aPath, DELETE, 0, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
+    api::SCalls& calls = api::Table();
+    ForEachSibling(pTarget, ".tmp", [&](const Char* pTemporary) {
+        HANDLE hFile = SNames<Char>::Open(pTemporary, DELETE, 0, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
         if (hFile != INVALID_HANDLE_VALUE) calls.CloseHandle(hFile);
-    } while (SNames<Char>::FindNext(hFind, &data));
-    calls.FindClose(hFind);
+        return true;
+    });
+}
+
+// Whether a 9x save's backup of the target lies beside it: the save is between its two moves,
+// or crashed there.
+template <class Char>
+bool HasBackupBeside(const Char* pTarget) {
+    const ::DWORD error = ::GetLastError();
+    bool bFound = false;
+    ForEachSibling(pTarget, ".bak", [&](const Char*) {
+        bFound = true;
+        return false;
+    });
+    ::SetLastError(error);
+    return bFound;
+}
+
+// Whether another handle has the file open, so that an open sharing nothing is refused; a
+// deletion pending (the file gone once its last handle closes) refuses it as access denied.
+template <class Char>
+bool IsHeldOpen(const Char* pTarget) {
+    HANDLE hFile = SNames<Char>::Open(pTarget, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        const ::DWORD error = ::GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    }
+    api::Table().CloseHandle(hFile);
+    return false;
 }
 
 // An existing target must open for writing as the write would open it, and be a disk file:
 // a directory, a device, a pipe, a read-only file or one locked by another process is refused.
+// A load's moment of holding it is waited out.
 template <class Char>
 bool TargetMayBeReplaced(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes) {
-    HANDLE hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes);
-    if (hTarget == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    win32::CRetry retry;
+    HANDLE hTarget;
+    while ((hTarget = SNames<Char>::Open(pTarget, access, share, OPEN_EXISTING, attributes)) == INVALID_HANDLE_VALUE) {
+        const ::DWORD error = ::GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || !retry.Pause()) return error == ERROR_FILE_NOT_FOUND;
+    }
     // A process that may write anything (root under Wine) opens a read-only file all the same.
     BY_HANDLE_FILE_INFORMATION information;
-    win32::api::SCalls& calls = win32::api::Table();
+    api::SCalls& calls = api::Table();
     ::DWORD error = ERROR_ACCESS_DENIED;
     bool replaceable = false;
     ::SetLastError(NO_ERROR);  // a type other than a disk file's is no failure of the query
@@ -234,8 +270,8 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    pReplacement->hFile = InvalidHandle();
-    pReplacement->hLock = InvalidHandle();
+    pReplacement->hFile = INVALID_HANDLE_VALUE;
+    pReplacement->hLock = INVALID_HANDLE_VALUE;
     pReplacement->aTarget[0] = 0;
     pReplacement->aTemporary[0] = 0;
 
@@ -248,6 +284,11 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
         ::SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    // A device is no file to replace; Windows's own word for it is a bad device name.
+    if (format::IsReservedDeviceName(pTarget, units)) {
+        ::SetLastError(ERROR_BAD_DEVICE);
+        return FALSE;
+    }
     if (EndsInDroppedUnit(pTarget, units)) {
         ::SetLastError(ERROR_INVALID_NAME);
         return FALSE;
@@ -256,7 +297,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
 
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     std::memcpy(aTemporary, pTarget, units * sizeof(Char));
-    win32::api::SCalls& calls = win32::api::Table();
+    api::SCalls& calls = api::Table();
     const unsigned seed = static_cast<unsigned>(calls.GetCurrentProcessId()) * 0x9E3779B1u ^ calls.GetTickCount();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         AppendSuffix(aTemporary + units, seed ^ (g_nameCounter.fetch_add(1) * 0x85EBCA6Bu));
@@ -270,7 +311,7 @@ BOOL BeginReplace(const Char* pTarget, ::DWORD access, ::DWORD share, ::DWORD at
                                                    OPEN_EXISTING, attributes);
                 if (hLock == INVALID_HANDLE_VALUE) {
                     const ::DWORD error = ::GetLastError();
-                    win32::api::Table().CloseHandle(hFile);
+                    api::Table().CloseHandle(hFile);
                     SNames<Char>::Delete(aTemporary);
                     ::SetLastError(error);
                     return FALSE;
@@ -326,7 +367,7 @@ bool CarryOver(const Char* pTarget, const Char* pTemporary) {
 void CloseLock(SReplacement& replacement) {
     if (replacement.hLock == nullptr || replacement.hLock == INVALID_HANDLE_VALUE) return;
     const ::DWORD error = ::GetLastError();
-    win32::api::Table().CloseHandle(replacement.hLock);
+    api::Table().CloseHandle(replacement.hLock);
     replacement.hLock = INVALID_HANDLE_VALUE;
     ::SetLastError(error);
 }
@@ -337,7 +378,18 @@ BOOL MoveOverOnNT(SReplacement& replacement) {
     Char aTarget[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-    if (!CarryOver(aTarget, aTemporary) || !SNames<Char>::MoveOver(aTemporary, aTarget)) return FALSE;
+    if (!CarryOver(aTarget, aTemporary)) return FALSE;
+    // A handle that only reads the file's attributes or access list (another save carrying them
+    // over) refuses the move too, but shows in no sharing: every refusal is waited out.
+    win32::CRetry retry;
+    while (!SNames<Char>::MoveOver(aTemporary, aTarget)) {
+        const ::DWORD error = ::GetLastError();
+        if (!win32::IsHoldError(error)) return FALSE;
+        if (!retry.Pause()) {
+            ::SetLastError(IsHeldOpen(aTarget) ? ERROR_SHARING_VIOLATION : error);
+            return FALSE;
+        }
+    }
     CloseLock(replacement);
     RemoveCrashedTemporaries(aTarget);
     ::SetLastError(NO_ERROR);
@@ -355,6 +407,13 @@ void BackupName(const Char* pTemporary, Char* pBackup) {
     *pEnd = 0;
 }
 
+// Another save's table took the name: a move onto it finds it there.
+bool IsTaken(::DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// Another process's save or load of the same table may come between any two steps: a load
+// holding the old file, or a save moving it aside, is waited out; a save whose table took the
+// name meanwhile is moved aside in turn, as the later save's would be on any system. A backup is
+// left only where the old table has no other name.
 template <class Char>
 BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
     Char aTemporary[(kNativePathBytes - kPathOffset) / sizeof(Char)];
@@ -362,40 +421,53 @@ BOOL MoveIntoPlaceOn9x(const SReplacement& replacement) {
     Char aBackup[(kNativePathBytes - kPathOffset) / sizeof(Char)];
     LoadPath(replacement.aTemporary, aTemporary);
     LoadPath(replacement.aTarget, aTarget);
-
-    const ::DWORD old = SNames<Char>::Attributes(aTarget);
-    if (old == INVALID_FILE_ATTRIBUTES) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
-        return SNames<Char>::Move(aTemporary, aTarget);  // no old file: one move
-    }
-    if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
     BackupName(aTemporary, aBackup);
-    if (!SNames<Char>::Move(aTarget, aBackup)) return FALSE;
-    if (!SNames<Char>::Move(aTemporary, aTarget)) {
+
+    win32::CRetry retry;
+    for (;;) {
+        const ::DWORD old = SNames<Char>::Attributes(aTarget);
+        if (old == INVALID_FILE_ATTRIBUTES) {
+            if (::GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+            if (SNames<Char>::Move(aTemporary, aTarget)) break;  // no old file: one move
+            if (IsTaken(::GetLastError()) && retry.Pause()) continue;
+            return FALSE;
+        }
+        if (!SNames<Char>::SetAttributes(aTemporary, (old & kCarriedAttributes) | FILE_ATTRIBUTE_ARCHIVE)) return FALSE;
+        if (!SNames<Char>::Move(aTarget, aBackup)) {
+            const ::DWORD error = ::GetLastError();
+            if ((win32::IsHoldError(error) || error == ERROR_FILE_NOT_FOUND) && retry.Pause()) continue;
+            return FALSE;
+        }
+        if (SNames<Char>::Move(aTemporary, aTarget)) {
+            // The new table is in place; a backup that will not go leaves the old table beside it.
+            SNames<Char>::Delete(aBackup);
+            break;
+        }
         const ::DWORD error = ::GetLastError();
-        SNames<Char>::Move(aBackup, aTarget);
+        // The backup goes back, unless another save's table took the name between the two
+        // moves: that one is newer than the backup, which goes.
+        if (!SNames<Char>::Move(aBackup, aTarget) && IsTaken(::GetLastError())) SNames<Char>::Delete(aBackup);
+        if (IsTaken(error) && retry.Pause()) continue;
         ::SetLastError(error);
         return FALSE;
     }
-    // The new table is in place; a backup that will not go leaves the old table beside it.
-    SNames<Char>::Delete(aBackup);
     ::SetLastError(NO_ERROR);
     return TRUE;
 }
 
 }  // namespace
 
-BOOL DefaultBeginReplaceW(const SLWCHAR* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          SReplacement* pReplacement) {
+BOOL BeginReplaceW(const WCHAR* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes,
+                   SReplacement* pReplacement) {
     return BeginReplace<WCHAR>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultBeginReplaceA(const char* pTarget, DWORD access, DWORD share, DWORD attributes,
-                          SReplacement* pReplacement) {
+BOOL BeginReplaceA(const char* pTarget, ::DWORD access, ::DWORD share, ::DWORD attributes,
+                   SReplacement* pReplacement) {
     return BeginReplace<char>(pTarget, access, share, attributes, pReplacement);
 }
 
-BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
+BOOL MoveReplacement(SReplacement* pReplacement) {
     const char kind = pReplacement == nullptr ? 0 : pReplacement->aTemporary[0];
     const bool bNT = kind != 0 && pReplacement->nPlatformId == kPlatformNT;
     if (kind == kKindNarrow) return bNT ? MoveOverOnNT<char>(*pReplacement) : MoveIntoPlaceOn9x<char>(*pReplacement);
@@ -404,21 +476,20 @@ BOOL DefaultMoveReplacement(SReplacement* pReplacement) {
     return FALSE;
 }
 
-// MOVEFILE_WRITE_THROUGH has already put the directory entry on disk; the 9x family's moves
-// leave it to the system.
-BOOL DefaultFlushDirectory(SReplacement*) { return TRUE; }
+bool HasBackup(const WCHAR* pTarget) { return HasBackupBeside(pTarget); }
+bool HasBackup(const char* pTarget) { return HasBackupBeside(pTarget); }
 
-BOOL DefaultDeleteReplacement(SReplacement* pReplacement) {
+BOOL DeleteReplacement(SReplacement* pReplacement) {
     if (pReplacement != nullptr) CloseLock(*pReplacement);
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindWide) {
         WCHAR aTemporary[kWideUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return win32::api::Table().DeleteFileW(aTemporary);
+        return api::Table().DeleteFileW(aTemporary);
     }
     if (pReplacement != nullptr && pReplacement->aTemporary[0] == kKindNarrow) {
         char aTemporary[kNarrowUnits];
         LoadPath(pReplacement->aTemporary, aTemporary);
-        return win32::api::Table().DeleteFileA(aTemporary);
+        return api::Table().DeleteFileA(aTemporary);
     }
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -441,7 +512,7 @@ BOOL FreeSpaceBeside(const SReplacement& replacement, uint64_t* pFreeBytes) {
 }  // namespace
 
 // Asked of the NT family only: the 9x family's first releases lack the call.
-BOOL DefaultGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes) {
+BOOL GetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes) {
     if (pReplacement == nullptr || pFreeBytes == nullptr || pReplacement->nPlatformId != kPlatformNT) {
         ::SetLastError(ERROR_NOT_SUPPORTED);
         return FALSE;
@@ -452,5 +523,6 @@ BOOL DefaultGetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* 
     return FALSE;
 }
 
+}  // namespace win32
 }  // namespace platform
 }  // namespace stringloader

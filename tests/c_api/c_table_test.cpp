@@ -192,6 +192,10 @@ TEST_F(CInterface, NamesGoAfterTheDefaultDirectoryWhileOneIsSet) {
     ASSERT_EQ(Replace(table.Get(), {Sl(u"x")}), SL_OK);
     ASSERT_EQ(sl_set_default_directory(SlString(401, 'd').c_str()), SL_OK);
     EXPECT_EQ(ResultName(sl_save(table.Get())), "SL_INVALID_NAME");
+    // A name that begins with two separators is a whole path: the directory is not put before it.
+    const SlString whole = Sl(TwoSeparatorName(m_directory, "in-dir.txt"));
+    ASSERT_EQ(ResultName(sl_open(whole.c_str(), &table)), "SL_OK");
+    EXPECT_EQ(StringsOf(table.Get()), std::vector<SlString>{Sl(u"dir")});
 }
 
 TEST_F(CInterface, ThreadsUseTablesOfTheirOwnAndTablesMoveBetweenThreads) {

@@ -2,15 +2,20 @@
 // interface names it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include "c_cause_test.h"
 #include "c_support.h"
+#include "memory/allocation.h"
 #include "platform/host_error.h"
 #include "posix_call_hook.h"
 #include "system_call_recorder.h"
@@ -83,27 +88,69 @@ TEST_F(PosixCCause, InjectedSystemCallErrorsAreTheCauseOfTheFailure) {
     }
 }
 
+bool RefuseAll(size_t) { return true; }
+
+// The failures the library finds itself, not a system call: each has its errno, and the C
+// interface names it.
 TEST_F(PosixCCause, ReasonsTheLibraryGivesItselfReachErrno) {
+    typedef std::vector<std::unique_ptr<hook::COverrideBase>> Provocation;
     struct SCase {
-        const char* m_pEntry;
-        platform::DWORD m_error;
+        const char* m_pLabel;
         bool m_bSave;
+        Provocation (*m_pProvoke)();
+        const char* m_pName;  // the table's, in its directory
         int m_errno;
         const char* m_pResult;
     };
-    for (const SCase& c : {SCase{"ReadFile", platform::kErrorSharingViolation, false, EBUSY, "SL_IN_USE"},
-                           SCase{"CreateFileW", platform::kErrorFileNotFound, false, ENOENT, "SL_NOT_FOUND"},
-                           SCase{"FlushFileBuffers", platform::kErrorDiskFull, true, ENOSPC, "SL_NO_SPACE"},
-                           SCase{"BeginReplaceW", platform::kErrorAccessDenied, true, EACCES, "SL_ACCESS_DENIED"},
-                           SCase{"BeginReplaceW", platform::kErrorWriteFault, true, EIO, "SL_IO_ERROR"}}) {
-        SCOPED_TRACE(std::string(c.m_pEntry) + " " + std::to_string(c.m_error));
+    const std::string longName = std::string(600, 'n') + ".txt";
+    const SCase cases[] = {
+        {"a read that ends before the file's size", false,
+         [] {
+             Provocation p;
+             p.emplace_back(
+                 new hook::Override<&platform::posix::SCalls::Read>([](int, void*, size_t) -> ssize_t { return 0; }));
+             return p;
+         },
+         "t.txt", EIO, "SL_IO_ERROR"},
+        {"no memory for the file's bytes", false,
+         [] {
+             // Refused from the size on up to the close: the one request between is the buffer's.
+             Provocation p;
+             p.emplace_back(new hook::Override<&platform::posix::SCalls::Fstat>([](int fd, struct stat* pStatus) {
+                 stringloader::memory::g_pRefuse = &RefuseAll;
+                 return ::fstat(fd, pStatus);
+             }));
+             p.emplace_back(new hook::Override<&platform::posix::SCalls::Close>([](int fd) {
+                 stringloader::memory::g_pRefuse = nullptr;
+                 return ::close(fd);
+             }));
+             return p;
+         },
+         "t.txt", ENOMEM, "SL_NO_MEMORY"},
+        {"a write that moves nothing", true,
+         [] {
+             Provocation p;
+             p.emplace_back(new hook::Override<&platform::posix::SCalls::Write>(
+                 [](int, const void*, size_t) -> ssize_t { return 0; }));
+             return p;
+         },
+         "t.txt", EIO, "SL_IO_ERROR"},
+        {"a wildcard in the name, read", false, [] { return Provocation(); }, "t?.txt", EINVAL, "SL_INVALID_NAME"},
+        {"a wildcard in the name, saved", true, [] { return Provocation(); }, "t*.txt", EINVAL, "SL_INVALID_NAME"},
+        {"a name too long once composed", false, [] { return Provocation(); }, longName.c_str(), ENAMETOOLONG,
+         "SL_INVALID_NAME"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pLabel);
+        m_name = m_directory.Name(c.m_pName);
         {
-            hook::CFailNthByName failure(c.m_pEntry, 0, c.m_error);
-            ASSERT_TRUE(failure.IsKnown());
+            const Provocation provocation = c.m_pProvoke();
             EXPECT_EQ(ClassErrno(c.m_bSave), c.m_errno);
         }
-        hook::CFailNthByName failure(c.m_pEntry, 0, c.m_error);
+        const Provocation provocation = c.m_pProvoke();
         EXPECT_EQ(ResultName(CResult(c.m_bSave)), c.m_pResult);
+        stringloader::memory::g_pRefuse = nullptr;
+        EXPECT_EQ(m_directory.Get("t.txt"), TableBytes({W("old")}, false));
     }
 }
 

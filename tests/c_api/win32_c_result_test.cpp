@@ -28,7 +28,8 @@ TEST(Win32CResult, SystemErrorsNameTheirResults) {
                            SCase{ERROR_USER_MAPPED_FILE, "SL_IN_USE"}, SCase{ERROR_DISK_FULL, "SL_NO_SPACE"},
                            SCase{ERROR_HANDLE_DISK_FULL, "SL_NO_SPACE"}, SCase{1295, "SL_NO_SPACE"},
                            SCase{ERROR_INVALID_NAME, "SL_INVALID_NAME"}, SCase{ERROR_FILENAME_EXCED_RANGE, "SL_INVALID_NAME"},
-                           SCase{ERROR_BAD_PATHNAME, "SL_INVALID_NAME"}, SCase{ERROR_FILE_TOO_LARGE, "SL_TOO_LARGE"},
+                           SCase{ERROR_BAD_PATHNAME, "SL_INVALID_NAME"}, SCase{ERROR_BAD_DEVICE, "SL_INVALID_NAME"},
+                           SCase{ERROR_FILE_TOO_LARGE, "SL_TOO_LARGE"},
                            SCase{ERROR_NOT_ENOUGH_MEMORY, "SL_NO_MEMORY"}, SCase{ERROR_OUTOFMEMORY, "SL_NO_MEMORY"},
                            SCase{ERROR_WRITE_FAULT, "SL_IO_ERROR"}, SCase{ERROR_READ_FAULT, "SL_IO_ERROR"},
                            SCase{ERROR_CRC, "SL_IO_ERROR"}, SCase{ERROR_CALL_NOT_IMPLEMENTED, "SL_IO_ERROR"}}) {
@@ -46,6 +47,8 @@ protected:
 };
 
 TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
+    // A share's refusal is waited out for a bounded time; here without the pauses.
+    hook::Override<&api::SCalls::SleepEx> noPause([](::DWORD, BOOL) -> ::DWORD { return 0; });
     struct SCase {
         const char* m_pCall;
         unsigned m_nth;  // 0: every call
@@ -53,8 +56,8 @@ TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
         bool m_bSave;
         const char* m_pResult;
     };
-    for (const SCase& c : {SCase{"CreateFileW", 1, ERROR_FILE_NOT_FOUND, false, "SL_NOT_FOUND"},
-                           SCase{"CreateFileW", 1, ERROR_SHARING_VIOLATION, false, "SL_IN_USE"},
+    for (const SCase& c : {SCase{"CreateFileW", 0, ERROR_FILE_NOT_FOUND, false, "SL_NOT_FOUND"},
+                           SCase{"CreateFileW", 0, ERROR_SHARING_VIOLATION, false, "SL_IN_USE"},
                            SCase{"CreateFileW", 1, ERROR_ACCESS_DENIED, false, "SL_ACCESS_DENIED"},
                            SCase{"GetFileSize", 1, ERROR_INVALID_HANDLE, false, "SL_IO_ERROR"},
                            SCase{"ReadFile", 1, ERROR_LOCK_VIOLATION, false, "SL_IN_USE"},
@@ -82,6 +85,58 @@ TEST_F(Win32CCause, InjectedApiErrorsAreTheCauseOfTheFailure) {
         }
         EXPECT_EQ(m_directory.Get("t.txt"), TableBytes({W("old")}, false));
     }
+}
+
+// A short alias whose form is not the file's own (the .TXT alias of release-notes.txt2) names
+// no table: loading and saving by it fail with SL_INVALID_NAME, and the table is untouched.
+TEST_F(Win32CCause, ShortAliasOfATableOfTheOtherFormIsAnInvalidName) {
+    const std::string encoded = TableBytes({W("old")}, true);
+    m_directory.Put("release-notes.txt2", encoded);
+    const WString path = m_directory.Name("release-notes.txt2");
+    wchar_t aShort[MAX_PATH];
+    const DWORD units = GetShortPathNameW(path.c_str(), aShort, MAX_PATH);
+    ASSERT_TRUE(units > 0 && units < MAX_PATH);
+    m_name = WString(aShort, units);
+    ASSERT_NE(WString::npos, m_name.find(L'~'));
+    for (bool bSave : {false, true}) {
+        SCOPED_TRACE(bSave ? "save" : "load");
+        EXPECT_EQ(ClassError(bSave), static_cast<long long>(ERROR_INVALID_NAME));
+        EXPECT_EQ(ResultName(CResult(bSave)), "SL_INVALID_NAME");
+    }
+    EXPECT_EQ(m_directory.Get("release-notes.txt2"), encoded);
+}
+
+// Another program holds the table open, sharing even its deletion: a load reads it, but a save
+// cannot move its new file over it while it is open, and after waiting a bounded time names the
+// file as in use, not access denied.
+TEST_F(Win32CCause, TableHeldOpenSharingDeletionIsInUse) {
+    hook::Override<&api::SCalls::SleepEx> noPause([](::DWORD, BOOL) -> ::DWORD { return 0; });
+    HANDLE hHolder = CreateFileW(m_name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHolder);
+    EXPECT_EQ(ClassError(true), static_cast<long long>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ResultName(CResult(true)), "SL_IN_USE");
+    EXPECT_EQ(ClassError(false), -1);
+    EXPECT_EQ(ResultName(CResult(false)), "SL_OK");
+    CloseHandle(hHolder);
+    EXPECT_EQ(m_directory.Get("t.txt"), TableBytes({W("old")}, false));
+    EXPECT_EQ(m_directory.Entries(), std::vector<std::string>{"t.txt"});
+}
+
+// The device names Windows reserves in every directory are no table: a load or save of one is
+// refused before anything is opened, as a bad device name, which is not a valid file name.
+TEST_F(Win32CCause, ReservedDeviceNamesAreNoValidFileName) {
+    for (const char* pName : {"CON", "NUL", "COM1", "aux.txt", "Lpt2.dat", "nul.tar.gz"}) {
+        for (bool bInDirectory : {false, true}) {
+            SCOPED_TRACE(std::string(pName) + (bInDirectory ? " in the directory" : ""));
+            m_name = bInDirectory ? m_directory.Name(pName) : W(pName);
+            for (bool bSave : {false, true}) {
+                EXPECT_EQ(ClassError(bSave), static_cast<long long>(ERROR_BAD_DEVICE));
+                EXPECT_EQ(ResultName(CResult(bSave)), "SL_INVALID_NAME");
+            }
+        }
+    }
+    EXPECT_EQ(m_directory.Entries(), std::vector<std::string>{"t.txt"});
 }
 
 TEST_F(Win32CCause, FileOfFourGibibytesIsTooLarge) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "allocation_sweep.h"
-#include "platform_hook.h"
+#include "system_faults.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override {
         DefaultDirectoryReset::Clear();
-        platform::RestoreAll();
     }
     DefaultDirectoryReset m_reset;
     CTempDirectory m_dir;
@@ -84,8 +83,8 @@ TEST_F(AllocationSweep, CreateStringLoaderGivesAWholeLoaderOrNull) {
 TEST_F(AllocationSweep, FailedLoadLeavesTheListAsItWas) {
     for (const SForm& form : kForms) {
         m_dir.Put(form.m_pName, TableBytes(kTable, form.m_bEncoded));
-        for (platform::DWORD family : {platform::kPlatformNT, platform::kPlatformWindows}) {
-            auto version = hook::ReportPlatform(family);
+        for (uint32_t family : hook::kTestFamilies) {
+            auto version = hook::AsFamily(family);
             Sweep(std::string("Load ") + form.m_pName + " " + FamilyLabel(family), [&](uint64_t n, EFailure failure) {
                 const CBalance balance;
                 bool bHit = false;
@@ -120,8 +119,8 @@ TEST_F(AllocationSweep, FailedSaveLeavesTheFileUntouched) {
     for (const SForm& form : kForms) {
         const std::string old = TableBytes({W("old")}, form.m_bEncoded);
         const std::string fresh = TableBytes(kTable, form.m_bEncoded);
-        for (platform::DWORD family : {platform::kPlatformNT, platform::kPlatformWindows}) {
-            auto version = hook::ReportPlatform(family);
+        for (uint32_t family : hook::kTestFamilies) {
+            auto version = hook::AsFamily(family);
             Sweep(std::string("Save ") + form.m_pName + " " + FamilyLabel(family), [&](uint64_t n, EFailure failure) {
                 m_dir.Put(form.m_pName, old);
                 const CBalance balance;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,7 +154,7 @@ TEST_F(BadInput, UnprivilegedUserLoadsNothingItMayNotRead) {
             std::vector<WString> strings;
             if (Load(pName, &strings) != 0) return 1;
             if (strings != std::vector<WString>{W("kept")}) return 2;
-            return platform::GetLastError() == platform::kErrorAccessDenied ? 0 : 3;
+            return errno == EACCES ? 0 : 3;
         });
         EXPECT_EQ(0, status);
     }

@@ -1,5 +1,5 @@
-// A saving process that ends itself at each platform call of the save: before the call, after
-// it, and halfway through the write. The file it saved is then the old table or the new one.
+// A saving process that ends itself at each system call of the save: before the call, after it,
+// and halfway through the write. The file it saved is then the old table or the new one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "call_recorder.h"
 #include "posix_test_support.h"
+#include "system_call_recorder.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
-using platform::SCalls;
-using platform::DWORD;
-
 namespace {
+
+namespace posix = platform::posix;
 
 constexpr int kCrashed = 42;
 constexpr int kCompleted = 3;
@@ -31,7 +30,7 @@ const char* WhenLabel(EWhen when) {
 // The nth call of one entry ends the process.
 template <auto Member>
 hook::COverrideBase* NewCrash(unsigned n, EWhen when) {
-    auto* pPrevious = (platform::Table().*Member).m_pCurrent;
+    auto* pPrevious = (posix::Table().*Member).m_pCurrent;
     unsigned count = 0;
     return new hook::Override<Member>([=](auto... args) mutable {
         const bool bHere = ++count == n;
@@ -44,26 +43,23 @@ hook::COverrideBase* NewCrash(unsigned n, EWhen when) {
 
 // The nth write puts out the first half of its bytes, then the process ends.
 hook::COverrideBase* NewCrashMidWrite(unsigned n) {
-    auto* pPrevious = platform::Table().WriteFile.m_pCurrent;
+    auto* pPrevious = posix::Table().Write.m_pCurrent;
     unsigned count = 0;
-    return new hook::Override<&SCalls::WriteFile>(
-        [=](platform::HANDLE hFile, const void* pBuffer, DWORD nBytes, DWORD* pWritten, void* pOverlapped) mutable {
-            if (++count != n) return pPrevious(hFile, pBuffer, nBytes, pWritten, pOverlapped);
-            pPrevious(hFile, pBuffer, nBytes / 2, pWritten, pOverlapped);
-            ::_exit(kCrashed);
-            return 0;
-        });
+    return new hook::Override<&posix::SCalls::Write>([=](int fd, const void* pBuffer, size_t nBytes) mutable -> ssize_t {
+        if (++count != n) return pPrevious(fd, pBuffer, nBytes);
+        pPrevious(fd, pBuffer, nBytes / 2);
+        ::_exit(kCrashed);
+    });
 }
 
-std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& entry, unsigned n, EWhen when) {
+std::unique_ptr<hook::COverrideBase> CrashAt(const std::string& call, unsigned n, EWhen when) {
     if (when == EWhen::kMidway) return std::unique_ptr<hook::COverrideBase>(NewCrashMidWrite(n));
-#define X(name) \
-    if (entry == #name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&SCalls::name>(n, when));
-    STRINGLOADER_PLATFORM_CALLS(X)
+#define X(member, name) \
+    if (call == name) return std::unique_ptr<hook::COverrideBase>(NewCrash<&posix::SCalls::member>(n, when));
+    STRINGLOADER_POSIX_CALLS(X)
 #undef X
     return nullptr;
 }
-
 
 const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
@@ -73,7 +69,6 @@ constexpr mode_t kMode = 0604;
 class CrashSweep : public ::testing::Test {
 protected:
     void SetUp() override { CStringLoader::SetDefaultDirectory(m_dir.Name().c_str()); }
-    void TearDown() override { platform::RestoreAll(); }
 
     void Prepare(const SForm& form, bool bExists) const {
         for (const std::string& entry : m_dir.Entries()) fs::remove(m_dir / entry);
@@ -96,29 +91,31 @@ protected:
 
 TEST_F(CrashSweep, DataIsFlushedBeforeTheMoveAndTheDirectoryAfterIt) {
     for (const SForm& form : kForms) {
-        for (DWORD family : kFamilies) {
-            SCOPED_TRACE(std::string(form.m_pName) + " " + FamilyLabel(family));
-            auto version = hook::ReportPlatform(family);
-            Prepare(form, true);
-            CCallRecorder recorder;
-            ASSERT_EQ(5u, Save(form, kNew));
-            const int write = recorder.IndexOf("WriteFile");
-            const int flush = recorder.IndexOf("FlushFileBuffers");
-            const int close = recorder.IndexOf("CloseHandle");
-            const int move = recorder.IndexOf("MoveReplacement");
-            const int directory = recorder.IndexOf("FlushDirectory");
-            ASSERT_TRUE(write >= 0 && flush >= 0 && close >= 0 && move >= 0 && directory >= 0);
-            EXPECT_LT(write, flush);
-            EXPECT_LT(flush, close);
-            EXPECT_LT(close, move);
-            EXPECT_LT(move, directory);
-            // The flush is of the file written, and the whole save writes once and flushes once.
-            EXPECT_EQ(recorder.m_calls[write].m_hFile, recorder.m_calls[flush].m_hFile);
-            EXPECT_EQ(recorder.m_calls[write].m_hFile, recorder.m_calls[close].m_hFile);
-            EXPECT_EQ(-1, recorder.IndexOf("WriteFile", 2));
-            EXPECT_EQ(-1, recorder.IndexOf("FlushFileBuffers", 2));
-            EXPECT_EQ(directory + 1, static_cast<int>(recorder.m_calls.size()));
+        SCOPED_TRACE(form.m_pName);
+        Prepare(form, true);
+        CSystemCallRecorder recorder;
+        ASSERT_EQ(5u, Save(form, kNew));
+        const int write = recorder.IndexOf("write");
+        const int flush = recorder.IndexOf("fsync");
+        const int move = recorder.IndexOf("rename");
+        const int directory = recorder.IndexOf("fsync", 2);
+        ASSERT_TRUE(write >= 0 && flush >= 0 && move >= 0 && directory >= 0);
+        const int fd = recorder.m_calls[write].m_fd;
+        int close = -1;
+        for (int i = flush; i < move && close < 0; ++i) {
+            if (recorder.m_calls[i].m_name == "close" && recorder.m_calls[i].m_fd == fd) close = i;
         }
+        EXPECT_LT(write, flush);
+        EXPECT_LT(flush, close);
+        EXPECT_LT(close, move);
+        EXPECT_LT(move, directory);
+        // The flush is of the file written, and the whole save writes once and flushes it once.
+        EXPECT_EQ(fd, recorder.m_calls[flush].m_fd);
+        EXPECT_EQ(-1, recorder.IndexOf("write", 2));
+        EXPECT_EQ(-1, recorder.IndexOf("fsync", 3));
+        // The directory's flush is the save's last step: then its descriptor closes.
+        EXPECT_EQ(directory + 2, static_cast<int>(recorder.m_calls.size()));
+        EXPECT_EQ("close", recorder.m_calls.back().m_name);
     }
 }
 
@@ -128,47 +125,44 @@ TEST_F(CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
     for (const SForm& form : kForms) {
         const std::string oldBytes = TableBytes(kOld, form.m_bEncoded);
         const std::string newBytes = TableBytes(kNew, form.m_bEncoded);
-        for (DWORD family : kFamilies) {
-            for (bool bExists : {true, false}) {
-                SCOPED_TRACE(std::string(form.m_pName) + " " + FamilyLabel(family) + (bExists ? " over an old file" : " as a new file"));
-                auto version = hook::ReportPlatform(family);
-                std::vector<std::string> calls;
-                Prepare(form, bExists);
-                {
-                    CCallRecorder recorder;
-                    ASSERT_EQ(5u, Save(form, kNew));
-                    calls = recorder.Names();
-                }
-                const int move = static_cast<int>(std::find(calls.begin(), calls.end(), "MoveReplacement") - calls.begin());
-                for (size_t k = 0; k < calls.size(); ++k) {
-                    const unsigned n = OccurrenceOf(calls, k);
-                    for (EWhen when : {EWhen::kBefore, EWhen::kAfter, EWhen::kMidway}) {
-                        if (when == EWhen::kMidway && calls[k] != "WriteFile") continue;
-                        SCOPED_TRACE(std::string(WhenLabel(when)) + " " + calls[k] + " #" + std::to_string(n));
-                        Prepare(form, bExists);
-                        const int status = RunInChild([&] {
-                            auto crash = CrashAt(calls[k], n, when);
-                            if (!crash) return 10;
-                            return Save(form, kNew) == 5 ? kCompleted : 11;
-                        });
-                        ASSERT_EQ(kCrashed, status);
-                        ++nPoints;
-                        // Up to the move the old file stands; from the move on, the new one.
-                        const bool bMoved = static_cast<int>(k) > move || (static_cast<int>(k) == move && when == EWhen::kAfter);
-                        const std::string expected = bMoved ? newBytes : bExists ? oldBytes : "<none>";
-                        EXPECT_EQ(expected, m_dir.Get(form.m_pName));
-                        if (bMoved || bExists) {
-                            EXPECT_EQ(bExists ? kMode : 0644, ModeOf((m_dir / form.m_pName).string()) & 07777);
-                        }
-                        const size_t nFiles = m_dir.Entries().size() - (expected == "<none>" ? 0 : 1);
-                        nLeftBehind += nFiles == 0 ? 0 : 1;
-                        EXPECT_LE(nFiles, 1u);  // at most the one temporary file of the save
-                        // Whatever the crash left, the next save replaces the file and removes
-                        // the crashed save's temporary file.
-                        EXPECT_EQ(5u, Save(form, kNext));
-                        EXPECT_EQ(TableBytes(kNext, form.m_bEncoded), m_dir.Get(form.m_pName));
-                        EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries());
+        for (bool bExists : {true, false}) {
+            SCOPED_TRACE(std::string(form.m_pName) + (bExists ? " over an old file" : " as a new file"));
+            std::vector<std::string> calls;
+            Prepare(form, bExists);
+            {
+                CSystemCallRecorder recorder;
+                ASSERT_EQ(5u, Save(form, kNew));
+                calls = recorder.Names();
+            }
+            const int move = static_cast<int>(std::find(calls.begin(), calls.end(), "rename") - calls.begin());
+            for (size_t k = 0; k < calls.size(); ++k) {
+                const unsigned n = OccurrenceOf(calls, k);
+                for (EWhen when : {EWhen::kBefore, EWhen::kAfter, EWhen::kMidway}) {
+                    if (when == EWhen::kMidway && calls[k] != "write") continue;
+                    SCOPED_TRACE(std::string(WhenLabel(when)) + " " + calls[k] + " #" + std::to_string(n));
+                    Prepare(form, bExists);
+                    const int status = RunInChild([&] {
+                        auto crash = CrashAt(calls[k], n, when);
+                        if (!crash) return 10;
+                        return Save(form, kNew) == 5 ? kCompleted : 11;
+                    });
+                    ASSERT_EQ(kCrashed, status);
+                    ++nPoints;
+                    // Up to the rename the old file stands; from the rename on, the new one.
+                    const bool bMoved = static_cast<int>(k) > move || (static_cast<int>(k) == move && when == EWhen::kAfter);
+                    const std::string expected = bMoved ? newBytes : bExists ? oldBytes : "<none>";
+                    EXPECT_EQ(expected, m_dir.Get(form.m_pName));
+                    if (bMoved || bExists) {
+                        EXPECT_EQ(bExists ? kMode : 0644, ModeOf((m_dir / form.m_pName).string()) & 07777);
                     }
+                    const size_t nFiles = m_dir.Entries().size() - (expected == "<none>" ? 0 : 1);
+                    nLeftBehind += nFiles == 0 ? 0 : 1;
+                    EXPECT_LE(nFiles, 1u);  // at most the one temporary file of the save
+                    // Whatever the crash left, the next save replaces the file and removes the
+                    // crashed save's temporary file.
+                    EXPECT_EQ(5u, Save(form, kNext));
+                    EXPECT_EQ(TableBytes(kNext, form.m_bEncoded), m_dir.Get(form.m_pName));
+                    EXPECT_EQ(std::vector<std::string>{form.m_pName}, m_dir.Entries());
                 }
             }
         }

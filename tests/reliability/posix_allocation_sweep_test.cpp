@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "allocation_sweep.h"
-#include "platform_hook.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
@@ -37,5 +36,4 @@ TEST(PosixAllocationSweep, FailedSaveKeepsTheOldFileAndItsAttributes) {
         balance.Check(n);
         return bHit;
     });
-    platform::RestoreAll();
 }

@@ -7,7 +7,6 @@
 
 #include "counting_allocator.h"
 #include "memory/allocation.h"
-#include "platform_hook.h"
 #include "table_support.h"
 #include "temp_directory.h"
 

@@ -8,20 +8,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "call_recorder.h"
-#include "platform/posix_support.h"
+#include "posix_call_hook.h"
 #include "posix_test_support.h"
+#include "posix_write_variants.h"
 #include "system_call_recorder.h"
 #include "table_support.h"
 #include "temp_directory.h"
-
-using platform::DWORD;
+#include "test_support.h"
 
 namespace {
 
@@ -93,38 +95,56 @@ const std::vector<int>& ErrorsOf(const std::string& call) {
 
 // What a save does when one system call fails.
 struct SExpected {
-    bool m_bSaved;
-    DWORD m_error;           // the last error of a refused save
+    bool m_bSaved;           // else errno is the failed call's
     bool m_bAcl;             // a saved file keeps the ACL...
     bool m_bUserAttribute;   // ...and the user attribute
     bool m_bStaleMayStay;    // the clean-up of crashed saves failed
 };
 
-SExpected Expect(const SSystemCall& call, int error) {
+// Where the kth call of a save that succeeds stands among its calls.
+struct SPlace {
+    size_t m_nRename;      // the rename that puts the new file in place
+    size_t m_nTemporary;   // the temporary's close, the last before the rename
+    size_t m_nCleanUp[2];  // the clean-up of crashed saves' temporaries: its opendir to its closedir
+};
+
+SPlace PlaceOf(const std::vector<SSystemCall>& calls) {
+    SPlace place = {calls.size(), calls.size(), {calls.size(), calls.size()}};
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const std::string& name = calls[k].m_name;
+        if (name == "rename") place.m_nRename = k;
+        if (name == "close" && place.m_nRename == calls.size()) place.m_nTemporary = k;
+        if (name == "opendir" && place.m_nRename < k) place.m_nCleanUp[0] = k;
+        if (name == "closedir" && place.m_nRename < k) place.m_nCleanUp[1] = k;
+    }
+    EXPECT_LT(place.m_nRename, calls.size());
+    EXPECT_LT(place.m_nTemporary, place.m_nRename);
+    EXPECT_LE(place.m_nCleanUp[0], place.m_nCleanUp[1]);
+    EXPECT_LT(place.m_nCleanUp[1], calls.size());
+    return place;
+}
+
+SExpected Expect(const std::vector<SSystemCall>& calls, const SPlace& place, size_t k, int error) {
+    const SSystemCall& call = calls[k];
     const std::string& name = call.m_name;
     // Once the new file is in place, what follows is best effort.
-    const bool bCleanUp = call.m_step == "MoveReplacement" && name != "rename";
-    if (bCleanUp || call.m_step == "FlushDirectory") return {true, 0, true, true, bCleanUp};
+    if (k > place.m_nRename) {
+        return {true, true, true, place.m_nCleanUp[0] <= k && k <= place.m_nCleanUp[1]};
+    }
     const bool bRetried = name != "close" && name != "fsync" && name != "rename" && name != "unlink";
-    if (error == EINTR && (bRetried || name == "close")) return {true, 0, true, true, false};
+    if (error == EINTR && (bRetried || name == "close")) return {true, true, true, false};
     // The old file's descriptor is only looked at; keeping our own owner is allowed.
-    if ((name == "close" && call.m_step != "CloseHandle") || name == "fchown") return {true, 0, true, true, false};
+    if ((name == "close" && k != place.m_nTemporary) || name == "fchown") return {true, true, true, false};
     // Without entropy or a clock the temporary's name is still unique.
-    if (name == "getentropy" || name == "clock_gettime") return {true, 0, true, true, false};
+    if (name == "getentropy" || name == "clock_gettime") return {true, true, true, false};
     // A lock the temporary file cannot take: a fresh name, or a file system without locks.
-    if (name == "flock" && (error == EWOULDBLOCK || error == ENOLCK)) return {true, 0, true, true, false};
+    if (name == "flock" && (error == EWOULDBLOCK || error == ENOLCK)) return {true, true, true, false};
     // A file system without attributes has none to carry.
-    if (name == "flistxattr" && error == ENOTSUP) return {true, 0, false, false, false};
+    if (name == "flistxattr" && error == ENOTSUP) return {true, false, false, false};
     const bool bUser = call.m_subject.rfind("user.", 0) == 0;
     if ((name == "fgetxattr" || name == "fsetxattr") && bUser && (error == EPERM || error == EACCES || error == ENOTSUP))
-        return {true, 0, true, false, false};
-    const bool bTemporary = call.m_subject.find(".stringloader-") != std::string::npos;
-    const bool bWriting = call.m_step == "WriteFile" || call.m_step == "FlushFileBuffers" || call.m_step == "CloseHandle";
-    const DWORD reported = name == "open" && error == ENOENT && bTemporary
-                               ? platform::kErrorPathNotFound
-                               : platform::posix::ErrorFromErrno(error, bWriting ? platform::kErrorWriteFault
-                                                                                : platform::kErrorAccessDenied);
-    return {false, reported, true, true, false};
+        return {true, true, false, false};
+    return {false, true, true, false};
 }
 
 constexpr int kCrashed = 42;
@@ -188,10 +208,7 @@ protected:
         if (!m_bAttributes) std::printf("%s keeps no ACLs or user attributes: swept without them\n", m_dir.Path().c_str());
         fs::remove(m_dir / "probe");
     }
-    void TearDown() override {
-        platform::RestoreAll();
-        platform::posix::RestoreAll();
-    }
+    void TearDown() override { platform::posix::RestoreAll(); }
 
     std::string SavedName(const SForm& form, const STarget& target) const {
         return target.m_bThroughLink ? std::string("link-") + form.m_pName : form.m_pName;
@@ -274,57 +291,70 @@ protected:
 
 }  // namespace
 
+// The families differ only in the name's form they hand over, and both hand POSIX the wide
+// one: one family's saves are swept for both.
+TEST_F(PosixSystemCallSweep, BothFamiliesMakeTheSameCalls) {
+    const SForm& form = kForms[0];
+    for (const STarget& target : kTargets) {
+        SCOPED_TRACE(target.m_pLabel);
+        const CNoEntropy entropy(target.m_bNoEntropy);
+        std::vector<std::vector<std::string>> names;
+        for (const auto& v : kWrites) {
+            Prepare(form, target);
+            CProbeLoader loader(W(SavedName(form, target).c_str()).c_str());
+            std::string bytes = TableBytes(kNew, form.m_bEncoded);
+            SMemoryBufferInfo info = {0, static_cast<uint32_t>(bytes.size()), reinterpret_cast<uint8_t*>(&bytes[0])};
+            CSystemCallRecorder recorder;
+            EXPECT_TRUE((loader.*v.m_pWrite)(&info));
+            names.push_back(recorder.Names());
+        }
+        EXPECT_EQ(names[0], names[1]);
+    }
+}
+
 TEST_F(PosixSystemCallSweep, FailedCallKeepsTheOldFileOrCompletesTheSave) {
     unsigned nTotal = 0;
     for (const SForm& form : kForms) {
-        for (DWORD family : kFamilies) {
-            for (const STarget& target : kTargets) {
-                const std::string label = std::string(form.m_pName) + " " + FamilyLabel(family) + " " + target.m_pLabel;
-                SCOPED_TRACE(label);
-                const CNoEntropy entropy(target.m_bNoEntropy);  // under every other override
-                auto version = hook::ReportPlatform(family);
-                const std::vector<SSystemCall> calls = Record(form, target);
-                {
-                    SExpected plain = {true, 0, true, true, false};
-                    ExpectNew(form, target, plain);
-                }
-                std::vector<std::string> names;
-                for (const SSystemCall& call : calls) names.push_back(call.m_name);
-                unsigned nRuns = 0;
-                for (size_t k = 0; k < calls.size(); ++k) {
-                    const unsigned n = OccurrenceOf(names, k);
-                    for (int error : ErrorsOf(calls[k].m_name)) {
-                        SCOPED_TRACE(calls[k].m_step + ": " + calls[k].m_name + " #" + std::to_string(n) + " (" +
-                                     calls[k].m_subject + "): " + std::strerror(error));
-                        Prepare(form, target);
-                        const SExpected expected = Expect(calls[k], error);
-                        uint32_t result;
-                        DWORD reported;
-                        int cause;
-                        {
-                            hook::CFailSystemCallByName failure(calls[k].m_name.c_str(), n, error);
-                            errno = 0;
-                            result = Save(form, target);
-                            cause = errno;
-                            reported = platform::GetLastError();
-                            EXPECT_LE(n, failure.Calls());
-                        }
-                        ++nRuns;
-                        if (expected.m_bSaved) {
-                            EXPECT_EQ(5u, result);
-                            ExpectNew(form, target, expected);
-                        } else {
-                            EXPECT_EQ(0u, result);
-                            EXPECT_EQ(expected.m_error, reported);
-                            // The clean-up after the failed call leaves its errno for the caller.
-                            EXPECT_EQ(error, cause) << std::strerror(cause);
-                            ExpectOld(form, target);
-                        }
+        for (const STarget& target : kTargets) {
+            const std::string label = std::string(form.m_pName) + " " + target.m_pLabel;
+            SCOPED_TRACE(label);
+            const CNoEntropy entropy(target.m_bNoEntropy);  // under every other override
+            const std::vector<SSystemCall> calls = Record(form, target);
+            ExpectNew(form, target, {true, true, true, false});
+            const SPlace place = PlaceOf(calls);
+            std::vector<std::string> names;
+            for (const SSystemCall& call : calls) names.push_back(call.m_name);
+            unsigned nRuns = 0;
+            for (size_t k = 0; k < calls.size(); ++k) {
+                const unsigned n = OccurrenceOf(names, k);
+                for (int error : ErrorsOf(calls[k].m_name)) {
+                    SCOPED_TRACE(calls[k].m_name + " #" + std::to_string(n) + " (" + calls[k].m_subject +
+                                 "): " + std::strerror(error));
+                    Prepare(form, target);
+                    const SExpected expected = Expect(calls, place, k, error);
+                    uint32_t result;
+                    int cause;
+                    {
+                        hook::CFailSystemCallByName failure(calls[k].m_name.c_str(), n, error);
+                        errno = 0;
+                        result = Save(form, target);
+                        cause = errno;
+                        EXPECT_LE(n, failure.Calls());
+                    }
+                    ++nRuns;
+                    if (expected.m_bSaved) {
+                        EXPECT_EQ(5u, result);
+                        ExpectNew(form, target, expected);
+                    } else {
+                        EXPECT_EQ(0u, result);
+                        // The clean-up after the failed call leaves its errno for the caller.
+                        EXPECT_EQ(error, cause) << std::strerror(cause);
+                        ExpectOld(form, target);
                     }
                 }
-                nTotal += nRuns;
-                std::printf("system-call sweep: Save %s: %zu system calls, %u runs\n", label.c_str(), calls.size(), nRuns);
             }
+            nTotal += nRuns;
+            std::printf("system-call sweep: Save %s: %zu system calls, %u runs\n", label.c_str(), calls.size(), nRuns);
         }
     }
     std::printf("system-call sweep of the POSIX steps: %u runs\n", nTotal);
@@ -364,7 +394,7 @@ TEST_F(PosixSystemCallSweep, SaveEndedAtAnySystemCallLeavesTheOldOrTheNewFileAnd
                     }
                     // The next save leaves no temporary file, the crashed save's and the older one's alike.
                     EXPECT_EQ(5u, Save(form, target));
-                    ExpectNew(form, target, {true, 0, true, true, false});
+                    ExpectNew(form, target, {true, true, true, false});
                 }
             }
         }

@@ -1,16 +1,17 @@
-// Records every POSIX system call in order, with the platform step that made it and the names
-// it was given (a path's last part, an attribute's name), and passes it on.
+// Records every POSIX system call in order, with the descriptor and the names it was given (a
+// path's last part, an attribute's name), and passes it on.
 #ifndef STRINGLOADER_SYSTEM_CALL_RECORDER_H
 #define STRINGLOADER_SYSTEM_CALL_RECORDER_H
 
 #include <string>
 #include <vector>
 
+#include "call_recorder.h"
 #include "posix_call_hook.h"
 
 struct SSystemCall {
     std::string m_name;     // "open", "fsetxattr", ...
-    std::string m_step;     // the platform entry running it: "BeginReplaceW", "WriteFile", ...
+    int m_fd;               // the descriptor it was given first; -1 for none
     std::string m_subject;  // the names it was given, blank-separated
 };
 
@@ -23,6 +24,15 @@ inline void AddSubject(std::string& subject, const char* p) {
     if (!subject.empty()) subject += ' ';
     subject += pSlash == nullptr ? p : pSlash + 1;
 }
+template <class... A>
+int DescriptorOf(int fd, A...) {
+    return fd;
+}
+template <class F, class... A>
+int DescriptorOf(F, A...) {
+    return -1;
+}
+inline int DescriptorOf() { return -1; }
 template <class... A>
 std::string SubjectOf(A... args) {
     std::string subject;
@@ -41,24 +51,19 @@ public:
         return names;
     }
 
-private:
-    struct CStep {
-        std::string& m_step;
-        CStep(std::string& step, const char* pName) : m_step(step) { m_step = pName; }
-        ~CStep() { m_step.clear(); }
-    };
-    std::string m_step;
+    // Position of the nth call (from 1) of a system call; -1 when there is none.
+    int IndexOf(const std::string& name, unsigned n = 1) const {
+        for (size_t i = 0; i < m_calls.size(); ++i) {
+            if (m_calls[i].m_name == name && --n == 0) return static_cast<int>(i);
+        }
+        return -1;
+    }
 
-#define X(name)                                                                  \
-    hook::Override<&platform::SCalls::name> m_step##name{[this](auto... args) {   \
-        const CStep step(m_step, #name);                                         \
-        return m_step##name.Previous(args...);                                   \
-    }};
-    STRINGLOADER_PLATFORM_CALLS(X)
-#undef X
+private:
 #define X(member, name)                                                                         \
     hook::Override<&platform::posix::SCalls::member> m_##member{[this](auto... args) {          \
-        m_calls.push_back({name, m_step, recorder_detail::SubjectOf(args...)});                 \
+        m_calls.push_back({name, recorder_detail::DescriptorOf(args...),                        \
+                           recorder_detail::SubjectOf(args...)});                               \
         return m_##member.Previous(args...);                                                    \
     }};
     STRINGLOADER_POSIX_CALLS(X)

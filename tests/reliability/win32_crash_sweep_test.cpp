@@ -65,7 +65,7 @@ TEST(Win32CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
     const std::string newBytes = TableBytes(kNew, false);
     unsigned nPoints = 0;
     unsigned nLeftBehind = 0;
-    for (platform::DWORD id : kFamilies) {
+    for (uint32_t id : kFamilies) {
         for (bool bExists : {true, false}) {
             SCOPED_TRACE(std::string(FamilyLabel(id)) + (bExists ? " over an old file" : " as a new file"));
             CScratchDirectory scratch;
@@ -88,7 +88,7 @@ TEST(Win32CrashSweep, TargetHoldsTheOldOrTheNewTableAndTheNextSaveSucceeds) {
             prepare();
             std::vector<std::string> calls;
             {
-                api::ForgetSecurityCalls();  // a fresh process looks advapi32 up again
+                api::ClearCallCache();  // a fresh process looks advapi32 up again
                 CApiRecorder recorder;
                 ASSERT_EQ(5u, save(kNew));
                 calls = recorder.m_names;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/call_table.h"
+
+namespace platform = stringloader::platform;
 
 template <class Calls, class Fn, class Other>
 void ExpectTableMachinery(Calls& calls, platform::SEntry<Fn> Calls::*member, Fn* pReplacement, Other* pOtherType,

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "loader/memory_buffer.h"
+#include "platform/memory_buffer.h"
 #include "loader/loader_list.h"
 #include "test_support.h"
 

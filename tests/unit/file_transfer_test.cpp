@@ -1,18 +1,46 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <fcntl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform_hook.h"
+#include "system_faults.h"
 #include "temp_directory.h"
 #include "test_support.h"
 
-using platform::SCalls;
-using platform::DWORD;
-
 namespace {
+
+#ifdef _WIN32
+// The calls each step makes on this platform, and errors they may fail with.
+const char* const kReadCall = "ReadFile";
+const char* const kWriteCall = "WriteFile";
+const char* const kFlushCall = "FlushFileBuffers";
+const char* const kCloseCall = "CloseHandle";
+#else
+const char* const kReadCall = "read";
+const char* const kWriteCall = "write";
+const char* const kFlushCall = "fsync";
+const char* const kCloseCall = "close";
+#endif
+
+// Counts the calls of the one named, failing none.
+struct CCallCounter : hook::CFailCallByName {
+    explicit CCallCounter(const char* pName) : hook::CFailCallByName(pName, 0xFFFFFFFFu, 0) {}
+};
+
+// The path as the system is handed it: backslashes are POSIX's separators too.
+WString Native(WString path) {
+#ifndef _WIN32
+    std::replace(path.begin(), path.end(), SLWCHAR('\\'), SLWCHAR('/'));
+#endif
+    return path;
+}
+
+// The test's names are ASCII: a byte is a unit.
+WString Widened(const char* pNarrow) { return W(pNarrow); }
 
 std::string Bytes(const SMemoryBufferInfo& info) {
     return info.pBuffer == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(info.pBuffer), info.nSize);
@@ -34,54 +62,32 @@ struct CDescriptor {
     bool Untouched() const { return m_info.nParam == 7 && m_info.nSize == 99 && m_info.pBuffer == &m_sentinel; }
 };
 
-// Records which of the four variants the virtual table reached.
-class CVariantProbe : public CProbeLoader {
-public:
-    using CProbeLoader::CProbeLoader;
-    std::vector<std::string> m_calls;
-    bool ReadBufferFromFileInWin95(SMemoryBufferInfo* p) override { return Note("Read95", CProbeLoader::ReadBufferFromFileInWin95(p)); }
-    bool ReadBufferFromFileInWinNT(SMemoryBufferInfo* p) override { return Note("ReadNT", CProbeLoader::ReadBufferFromFileInWinNT(p)); }
-    bool WriteBufferToFileInWin95(SMemoryBufferInfo* p) override { return Note("Write95", CProbeLoader::WriteBufferToFileInWin95(p)); }
-    bool WriteBufferToFileInWinNT(SMemoryBufferInfo* p) override { return Note("WriteNT", CProbeLoader::WriteBufferToFileInWinNT(p)); }
+// The name each open of a file for reading was given, as the system was handed it.
+struct COpenRecorder {
+    std::vector<WString> m_opens;
+    unsigned m_nAnyOpens = 0;  // reads, writes and directories
+
+#ifdef _WIN32
+    hook::Override<&api::SCalls::CreateFileW> m_openW{[this](LPCWSTR p, ::DWORD a, auto... rest) {
+        Note(WString(reinterpret_cast<const SLWCHAR*>(p)), a == GENERIC_READ);
+        return m_openW.Previous(p, a, rest...);
+    }};
+    hook::Override<&api::SCalls::CreateFileA> m_openA{[this](LPCSTR p, ::DWORD a, auto... rest) {
+        Note(Widened(p), a == GENERIC_READ);
+        return m_openA.Previous(p, a, rest...);
+    }};
+#else
+    hook::Override<&platform::posix::SCalls::Open> m_open{[this](const char* p, int flags, mode_t mode) {
+        Note(Widened(p), (flags & (O_WRONLY | O_RDWR | O_DIRECTORY)) == 0);
+        return m_open.Previous(p, flags, mode);
+    }};
+#endif
 
 private:
-    bool Note(const char* pName, bool result) {
-        m_calls.push_back(pName);
-        return result;
+    void Note(const WString& name, bool bRead) {
+        ++m_nAnyOpens;
+        if (bRead) m_opens.push_back(name);
     }
-};
-
-// How each open and each replace was asked for, passed on to the platform.
-struct COpenRecorder {
-    struct SOpen {
-        std::string m_form;  // "W" or "A"
-        WString m_wide;
-        std::string m_narrow;
-        DWORD m_access, m_share, m_disposition, m_attributes;
-        bool m_bNullExtras;
-    };
-    std::vector<SOpen> m_opens, m_replaces;
-
-    hook::Override<&SCalls::CreateFileW> m_openW{[this](const SLWCHAR* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
-                                                       platform::HANDLE t) {
-        m_opens.push_back({"W", p, {}, a, s, d, f, sec == nullptr && t == nullptr});
-        return m_openW.Previous(p, a, s, sec, d, f, t);
-    }};
-    hook::Override<&SCalls::CreateFileA> m_openA{[this](const char* p, DWORD a, DWORD s, void* sec, DWORD d, DWORD f,
-                                                       platform::HANDLE t) {
-        m_opens.push_back({"A", {}, p, a, s, d, f, sec == nullptr && t == nullptr});
-        return m_openA.Previous(p, a, s, sec, d, f, t);
-    }};
-    hook::Override<&SCalls::BeginReplaceW> m_replaceW{[this](const SLWCHAR* p, DWORD a, DWORD s, DWORD f,
-                                                            platform::SReplacement* r) {
-        m_replaces.push_back({"W", p, {}, a, s, 0, f, true});
-        return m_replaceW.Previous(p, a, s, f, r);
-    }};
-    hook::Override<&SCalls::BeginReplaceA> m_replaceA{[this](const char* p, DWORD a, DWORD s, DWORD f,
-                                                            platform::SReplacement* r) {
-        m_replaces.push_back({"A", {}, p, a, s, 0, f, true});
-        return m_replaceA.Previous(p, a, s, f, r);
-    }};
 };
 
 class FileTransfer : public ::testing::Test {
@@ -97,20 +103,8 @@ protected:
 
 }  // namespace
 
-TEST_F(FileTransfer, VersionQueryGivesThePlatformIdOrAllBitsSet) {
-    DWORD askedSize = 0;
-    hook::Override<&SCalls::GetVersionExW> version([&](platform::SOsVersionInfo* p) {
-        askedSize = p->dwOSVersionInfoSize;
-        return version.Previous(p);
-    });
-    EXPECT_EQ(platform::kPlatformNT, CStringLoader::GetOSFlatformID());  // POSIX, and Windows under Wine
-    EXPECT_EQ(276u, askedSize);
-    for (DWORD id : {0u, 1u, 2u, 3u, 7u}) {
-        auto reported = hook::ReportPlatform(id);
-        EXPECT_EQ(id, CStringLoader::GetOSFlatformID());
-    }
-    auto failing = hook::FailVersionQuery();
-    EXPECT_EQ(0xFFFFFFFFu, CStringLoader::GetOSFlatformID());
+TEST(FileTransferFamily, TheNTFamilyOnPosixAndUnderWine) {
+    EXPECT_EQ(platform::kPlatformNT, CStringLoader::GetOSFlatformID());
 }
 
 TEST(FileTransferNames, FullPathIsADriveLetterColonAndMore) {
@@ -121,6 +115,8 @@ TEST(FileTransferNames, FullPathIsADriveLetterColonAndMore) {
         {"", false},      {"C", false},        {"C:", false},          {"C:x", true},     {"C:\\x", true},
         {"1:x", true},    {"ab:c", false},     {"\\names.txt", false}, {"\\\\srv\\share\\x", false},
         {"names.txt", false},
+        // The drive-letter test alone, as specified: composition takes these whole all the same.
+        {"\\\\?\\C:\\x", false}, {"\\\\.\\C:\\x", false}, {"//srv/share/x", false},
     };
     for (const SCase& c : cases) EXPECT_EQ(c.m_bFull, CStringLoader::IsFileNameContainFullPath(W(c.m_pName).c_str())) << c.m_pName;
     EXPECT_FALSE(CStringLoader::IsFileNameContainFullPath(nullptr));
@@ -143,6 +139,7 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
     const WString dirName = m_dir.Name(dir);
     std::string fullAt;
     const WString fullName = DriveLetterName(m_dir, "x/names.txt", &fullAt);
+    const WString twoSeparators = TwoSeparatorName(m_dir, "names.txt");
     // Composed paths of 511 and 512 units, terminator excluded.
     const std::string fits = LongRelativeName(511 - dirName.size() - 1);
     const std::string tooLong = fits + "f";
@@ -153,7 +150,7 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
         EDirectory m_directory;
         WString m_name;
         WString m_composed;    // empty: nothing is opened
-        std::string m_opens;   // file read, relative to the temporary directory; empty: none
+        std::string m_opens;   // file read, relative to the temporary directory; empty: none anywhere
         bool m_bEverywhere;    // false: a name Windows itself refuses
     };
     const WString bs = W("\\");
@@ -168,6 +165,10 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
          "dir/names.txt", true},
         {"name starting with a backslash", kSet, W("\\names.txt"), dirName + bs + bs + W("names.txt"), "dir/names.txt",
          true},
+        // Two separators begin a whole path: a share, a device, a name handed over as written.
+        {"name starting with two separators", kSet, twoSeparators, twoSeparators, "names.txt", true},
+        {"share name", kSet, W("\\\\srv\\share\\names.txt"), W("\\\\srv\\share\\names.txt"), "", false},
+        {"slashes", kSet, W("//srv/share/names.txt"), W("//srv/share/names.txt"), "", false},
         {"511 units", kSet, W(fits.c_str()), dirName + bs + W(fits.c_str()), "dir/" + fits, false},
         {"512 units", kSet, W(tooLong.c_str()), WString(), "", true},
     };
@@ -211,79 +212,14 @@ TEST_F(FileTransfer, PathCompositionOpensTheFileItNames) {
         CDescriptor narrow;
         const bool bNarrowRead = loader.ReadBufferFromFileInWin95(&narrow.m_info);
         ASSERT_EQ(2u, recorder.m_opens.size());
-        EXPECT_EQ(c.m_composed, recorder.m_opens[0].m_wide);
-        EXPECT_EQ(c.m_composed, W(recorder.m_opens[1].m_narrow.c_str()));
+        EXPECT_EQ(Native(c.m_composed), recorder.m_opens[0]);
+        EXPECT_EQ(Native(c.m_composed), recorder.m_opens[1]);
         EXPECT_EQ(bRead, bNarrowRead);
-        if (!c.m_bEverywhere && !kAnyNameOpens) continue;
+        if (c.m_opens.empty() || (!c.m_bEverywhere && !kAnyNameOpens)) continue;
         ASSERT_TRUE(bRead);
         std::string opens = c.m_opens;
         std::replace(opens.begin(), opens.end(), '\\', '/');
         EXPECT_EQ(m_dir.Get(opens), Bytes(descriptor.m_info));
-    }
-}
-
-TEST_F(FileTransfer, EachPlatformIdPicksItsVariantAndNameForm) {
-    struct SCase {
-        const char* m_pLabel;
-        DWORD m_id;
-        bool m_bFail;
-        const char* m_pRead;   // variant reached, null: none
-        const char* m_pWrite;
-        const char* m_pOpenForm;     // entry the read opened by
-        const char* m_pReplaceForm;  // entry the write replaced by
-    } cases[] = {
-        // The 9x family crosses the name forms between reading and writing; the NT family
-        // hands over the wide name both ways, so every name that loads also saves.
-        {"Win32s", 0, false, "Read95", "Write95", "A", "W"},
-        {"9x family", 1, false, "Read95", "Write95", "A", "W"},
-        {"NT family", 2, false, "ReadNT", "WriteNT", "W", "W"},
-        {"unknown id", 3, false, nullptr, nullptr, nullptr, nullptr},
-        {"failing query", 0, true, nullptr, nullptr, nullptr, nullptr},
-    };
-    UseDirectory();
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.m_pLabel);
-        m_dir.Put("names.txt", "old bytes");
-        auto version = c.m_bFail ? hook::FailVersionQuery() : hook::ReportPlatform(c.m_id);
-        COpenRecorder recorder;
-        CVariantProbe loader(W("names.txt").c_str());
-
-        CDescriptor read;
-        EXPECT_EQ(c.m_pRead != nullptr, loader.ReadBufferFromFile(&read.m_info));
-        CDescriptor write("new");
-        EXPECT_EQ(c.m_pWrite != nullptr, loader.WriteBufferToFile(&write.m_info));
-
-        if (c.m_pRead == nullptr) {
-            EXPECT_TRUE(loader.m_calls.empty());
-            EXPECT_TRUE(recorder.m_opens.empty());
-            EXPECT_TRUE(recorder.m_replaces.empty());
-            EXPECT_TRUE(read.Untouched());
-            EXPECT_EQ("old bytes", m_dir.Get("names.txt"));
-            continue;
-        }
-        EXPECT_EQ((std::vector<std::string>{c.m_pRead, c.m_pWrite}), loader.m_calls);
-        EXPECT_EQ("old bytes", Bytes(read.m_info));
-        EXPECT_EQ("new", m_dir.Get("names.txt"));
-        EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
-
-        ASSERT_EQ(1u, recorder.m_opens.size());
-        const COpenRecorder::SOpen& open = recorder.m_opens[0];
-        EXPECT_EQ(c.m_pOpenForm, open.m_form);
-        EXPECT_EQ(platform::kGenericRead, open.m_access);
-        EXPECT_EQ(platform::kFileShareRead, open.m_share);
-        EXPECT_EQ(platform::kOpenExisting, open.m_disposition);
-        EXPECT_EQ(platform::kFileAttributeNormal, open.m_attributes);
-        EXPECT_TRUE(open.m_bNullExtras);
-        ASSERT_EQ(1u, recorder.m_replaces.size());
-        const COpenRecorder::SOpen& replace = recorder.m_replaces[0];
-        EXPECT_EQ(c.m_pReplaceForm, replace.m_form);
-        EXPECT_EQ(platform::kGenericWrite, replace.m_access);
-        EXPECT_EQ(platform::kFileShareRead | platform::kFileShareWrite, replace.m_share);
-        EXPECT_EQ(platform::kFileAttributeNormal, replace.m_attributes);
-        // Both forms name the same composed path.
-        const WString composed = m_dir.Name() + W("\\names.txt");
-        EXPECT_EQ(composed, open.m_form == std::string("W") ? open.m_wide : W(open.m_narrow.c_str()));
-        EXPECT_EQ(composed, replace.m_form == std::string("W") ? replace.m_wide : W(replace.m_narrow.c_str()));
     }
 }
 
@@ -322,25 +258,32 @@ TEST_F(FileTransfer, UnreadableFilesLeaveTheDescriptorUnchanged) {
     UseDirectory();
     m_dir.Put("empty.txt", "");
     fs::create_directory(m_dir / "folder");
+    const uint32_t kBefore = 0xBAD;
     struct SCase {
         const char* m_pName;
-        DWORD m_error;
+        uint32_t m_error;
     } cases[] = {
-        {"empty.txt", platform::kErrorSuccess},
-        {"missing.txt", platform::kErrorFileNotFound},
-        {"folder", platform::kErrorAccessDenied},
+#ifdef _WIN32
+        {"empty.txt", ERROR_SUCCESS},
+        {"missing.txt", ERROR_FILE_NOT_FOUND},
+        {"folder", ERROR_ACCESS_DENIED},
+#else
+        {"empty.txt", kBefore},  // no reason of the system's: errno is left
+        {"missing.txt", ENOENT},
+        {"folder", EACCES},
+#endif
     };
     for (const SVariant& v : kVariants) {
         for (const SCase& c : cases) {
             SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pName);
             CProbeLoader loader(W(c.m_pName).c_str());
             CDescriptor descriptor;
-            auto read = hook::Override<&SCalls::ReadFile>([](platform::HANDLE, void*, DWORD, DWORD*, void*) { return 0; });
-            platform::SetLastError(0xBAD);
+            hook::CFailCallByName read(kReadCall, 0, kBefore);
+            hook::SetHostError(kBefore);
             EXPECT_FALSE((loader.*v.m_pRead)(&descriptor.m_info));
             EXPECT_TRUE(descriptor.Untouched());
             EXPECT_EQ(0u, read.Calls());
-            EXPECT_EQ(c.m_error, platform::GetLastError());
+            EXPECT_EQ(c.m_error, hook::HostError());
         }
     }
 }
@@ -368,34 +311,70 @@ TEST_F(FileTransfer, WriteReplacesTheWholeFileOrCreatesIt) {
 TEST_F(FileTransfer, FailedReplaceKeepsTheOldFileAndLeavesNoTemporary) {
     UseDirectory();
     struct SCase {
-        const char* m_pEntry;
-        DWORD m_error;
+        const char* m_pCall;
+        unsigned m_nth;
+        uint32_t m_error;
     } cases[] = {
-        {"BeginReplaceW", platform::kErrorSharingViolation}, {"BeginReplaceA", platform::kErrorAccessDenied},
-        {"WriteFile", platform::kErrorDiskFull},             {"FlushFileBuffers", platform::kErrorWriteFault},
-        {"CloseHandle", platform::kErrorWriteFault},         {"MoveReplacement", platform::kErrorAccessDenied},
+#ifdef _WIN32
+        {"CreateFileW", 1, ERROR_SHARING_VIOLATION},  // the target's check
+        {"CreateFileW", 2, ERROR_ACCESS_DENIED},      // the temporary
+        {"WriteFile", 1, ERROR_DISK_FULL},
+        {"FlushFileBuffers", 1, ERROR_WRITE_FAULT},
+        {"CloseHandle", 2, ERROR_WRITE_FAULT},  // the temporary's, after the target's check
+        {"MoveFileExW", 1, ERROR_ACCESS_DENIED},
+        {"MoveFileW", 1, ERROR_ACCESS_DENIED},
+#else
+        {"open", 1, EACCES},  // the target, opened for writing
+        {"open", 2, EACCES},  // the temporary
+        {"write", 1, ENOSPC},
+        {"fsync", 1, EIO},
+        {"close", 2, EIO},  // the temporary's, after the old file's
+        {"rename", 1, EACCES},
+#endif
     };
     for (const SVariant& v : kVariants) {
         for (const SCase& c : cases) {
-            SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pEntry);
+            SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pCall + " " + std::to_string(c.m_nth));
             m_dir.Put("names.txt", "old contents, longer than the new");
             CProbeLoader loader(W("names.txt").c_str());
             CDescriptor bytes("new");
-            hook::CFailNthByName fault(c.m_pEntry, 1, c.m_error);
-            hook::Override<&SCalls::FlushFileBuffers> flush;
+            hook::CFailCallByName fault(c.m_pCall, c.m_nth, c.m_error);
+            CCallCounter flushes(kFlushCall);
             const bool bWritten = (loader.*v.m_pWrite)(&bytes.m_info);
-            if (fault.Calls() == 0) {  // the other variant's name form
+            if (fault.Calls() < c.m_nth) {  // a call the other family makes
                 EXPECT_TRUE(bWritten);
                 continue;
             }
             EXPECT_FALSE(bWritten);
-            EXPECT_EQ(c.m_error, platform::GetLastError());
+            EXPECT_EQ(c.m_error, hook::HostError());
             EXPECT_EQ("old contents, longer than the new", m_dir.Get("names.txt"));
             EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
-            EXPECT_LE(flush.Calls(), 1u);  // a failed flush is never retried
+            EXPECT_LE(flushes.Calls(), 1u);  // a failed flush is never retried
         }
     }
 }
+
+namespace {
+
+#ifdef _WIN32
+// The nth read or write moves `missing` bytes fewer than asked and reports success.
+auto ShortWrite(unsigned missing) { return hook::ShortNth<&api::SCalls::WriteFile>(1, missing); }
+auto ShortRead(unsigned missing) { return hook::ShortNth<&api::SCalls::ReadFile>(1, missing); }
+#else
+// A write that makes no progress, and a file that ends `missing` bytes before its size.
+auto ShortWrite(unsigned) {
+    return hook::Override<&platform::posix::SCalls::Write>([](int, const void*, size_t) -> ssize_t { return 0; });
+}
+auto ShortRead(unsigned missing) {
+    auto* pRead = platform::posix::Table().Read.m_pCurrent;
+    unsigned count = 0;
+    return hook::Override<&platform::posix::SCalls::Read>([=](int fd, void* p, size_t n) mutable -> ssize_t {
+        return ++count == 1 ? pRead(fd, p, n > missing ? n - missing : 0) : 0;
+    });
+}
+#endif
+
+}  // namespace
 
 TEST_F(FileTransfer, ShortTransfersFail) {
     UseDirectory();
@@ -404,14 +383,14 @@ TEST_F(FileTransfer, ShortTransfersFail) {
         SCOPED_TRACE(v.m_pLabel);
         CProbeLoader loader(W("names.txt").c_str());
         {
-            auto shortWrite = hook::ShortNth<&SCalls::WriteFile>(1, 1);
+            auto shortWrite = ShortWrite(1);
             CDescriptor bytes("new contents");
             EXPECT_FALSE((loader.*v.m_pWrite)(&bytes.m_info));
             EXPECT_EQ("old contents", m_dir.Get("names.txt"));
             EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
         }
         {
-            auto shortRead = hook::ShortNth<&SCalls::ReadFile>(1, 3);
+            auto shortRead = ShortRead(3);
             SMemoryBufferInfo info = {0, 0, nullptr};
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
             // The buffer was allocated before the read: it is the caller's to free.
@@ -435,7 +414,7 @@ TEST_F(FileTransfer, AShortReadLeavesZerosPastWhatItRead) {
             std::memset(p, 0xFF, 5004);
             delete[] p;
         }
-        auto shortRead = hook::ShortNth<&SCalls::ReadFile>(1, 1000);
+        auto shortRead = ShortRead(1000);
         SMemoryBufferInfo info = {0, 0, nullptr};
         EXPECT_FALSE((loader.*v.m_pRead)(&info));
         ASSERT_NE(nullptr, info.pBuffer);
@@ -449,68 +428,56 @@ TEST_F(FileTransfer, FailedReadStepsAreReported) {
     UseDirectory();
     m_dir.Put("names.txt", "contents");
     struct SCase {
-        const char* m_pEntry;
-        DWORD m_error;
-        bool m_bAllocated;  // the failure comes after the buffer was set
+        const char* m_pCall;
+        uint32_t m_error;
+        bool m_bOpened;     // the failure comes after the file was opened
+        bool m_bAllocated;  // and after the buffer was set
     } cases[] = {
-        {"WideCharToMultiByte", platform::kErrorInsufficientBuffer, false},
-        {"CreateFileA", platform::kErrorSharingViolation, false},
-        {"CreateFileW", platform::kErrorSharingViolation, false},
-        {"GetFileSize", platform::kErrorInvalidHandle, false},
-        {"ReadFile", platform::kErrorReadFault, true},
+#ifdef _WIN32
+        {"WideCharToMultiByte", ERROR_INSUFFICIENT_BUFFER, false, false},
+        {"CreateFileA", ERROR_SHARING_VIOLATION, false, false},
+        {"CreateFileW", ERROR_SHARING_VIOLATION, false, false},
+        {"GetFileSize", ERROR_INVALID_HANDLE, true, false},
+        {"ReadFile", ERROR_READ_FAULT, true, true},
+#else
+        {"open", EBUSY, false, false},
+        {"fstat", EIO, true, false},
+        {"read", EIO, true, true},
+#endif
     };
     for (const SVariant& v : kVariants) {
         for (const SCase& c : cases) {
-            SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pEntry);
+            SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pCall);
             CProbeLoader loader(W("names.txt").c_str());
             CDescriptor descriptor;
-            hook::Override<&SCalls::CloseHandle> closes;
-            hook::CFailNthByName fault(c.m_pEntry, 1, c.m_error);
+            CCallCounter closes(kCloseCall);
+            hook::CFailCallByName fault(c.m_pCall, 1, c.m_error);
             const bool bRead = (loader.*v.m_pRead)(&descriptor.m_info);
             if (fault.Calls() == 0) {  // the other variant's name form or conversion
                 EXPECT_TRUE(bRead);
                 continue;
             }
             EXPECT_FALSE(bRead);
-            EXPECT_EQ(c.m_error, platform::GetLastError());
+            EXPECT_EQ(c.m_error, hook::HostError());
             EXPECT_EQ(c.m_bAllocated, !descriptor.Untouched());
             // Whatever was opened is closed once.
-            const bool bOpened = std::string(c.m_pEntry) == "GetFileSize" || c.m_bAllocated;
-            EXPECT_EQ(bOpened ? 1u : 0u, closes.Calls());
+            EXPECT_EQ(c.m_bOpened ? 1u : 0u, closes.Calls());
         }
     }
 }
 
-TEST_F(FileTransfer, FailedConversionOpensNothing) {
-    UseDirectory();
-    m_dir.Put("names.txt", "contents");
-    COpenRecorder recorder;
-    auto conversion = hook::FailNth<&SCalls::WideCharToMultiByte>(0, platform::kErrorInsufficientBuffer);
-    CProbeLoader loader(W("names.txt").c_str());
-    CDescriptor descriptor;
-    EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&descriptor.m_info));
-    EXPECT_TRUE(descriptor.Untouched());
-    EXPECT_TRUE(recorder.m_opens.empty());
-    EXPECT_TRUE(recorder.m_replaces.empty());
-    EXPECT_EQ("contents", m_dir.Get("names.txt"));
-    // The NT family's write does not convert the name.
-    const unsigned nConversions = conversion.Calls();
-    CDescriptor bytes("new");
-    EXPECT_TRUE(loader.WriteBufferToFileInWinNT(&bytes.m_info));
-    EXPECT_EQ(nConversions, conversion.Calls());
-    EXPECT_EQ("new", m_dir.Get("names.txt"));
-}
-
+#ifndef _WIN32
 TEST_F(FileTransfer, DirectoryFlushIsBestEffort) {
     UseDirectory();
     m_dir.Put("names.txt", "old");
-    auto flush = hook::FailNth<&SCalls::FlushDirectory>(0, platform::kErrorNotSupported);
+    hook::CFailCallByName flush("fsync", 2, EINVAL);  // the file's, then its directory's
     CProbeLoader loader(W("names.txt").c_str());
     CDescriptor bytes("new");
     EXPECT_TRUE(loader.WriteBufferToFileInWinNT(&bytes.m_info));
-    EXPECT_EQ(1u, flush.Calls());
+    EXPECT_EQ(2u, flush.Calls());
     EXPECT_EQ("new", m_dir.Get("names.txt"));
 }
+#endif
 
 TEST_F(FileTransfer, LoaderWithoutANameFailsEveryTransfer) {
     UseDirectory();
@@ -532,7 +499,6 @@ TEST_F(FileTransfer, LoaderWithoutANameFailsEveryTransfer) {
         EXPECT_FALSE(pLoader->WriteBufferToFileInWinNT(&bytes.m_info));
         EXPECT_TRUE(descriptor.Untouched());
     }
-    EXPECT_TRUE(recorder.m_opens.empty());
-    EXPECT_TRUE(recorder.m_replaces.empty());
+    EXPECT_EQ(0u, recorder.m_nAnyOpens);
     EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
 }

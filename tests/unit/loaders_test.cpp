@@ -4,6 +4,7 @@
 #include "loader/encoded_string_loader.h"
 #include "loader/text_string_loader.h"
 #include "platform/platform.h"
+#include "system_faults.h"
 #include "table_support.h"
 #include "temp_directory.h"
 
@@ -26,7 +27,6 @@ uint32_t SaveStrings(const WString& name, const std::vector<WString>& texts, uin
 class LoadersTest : public ::testing::Test {
 protected:
     void SetUp() override { CStringLoader::SetDefaultDirectory(m_dir.Name().c_str()); }
-    void TearDown() override { platform::RestoreAll(); }
 
     // The plain bytes as STEM.txt, or under the key as STEM.dat; the name written.
     std::string PutTable(const char* pStem, std::string bytes, bool bEncoded) {
@@ -208,12 +208,12 @@ TEST_F(LoadersTest, NothingToWriteLeavesTheFileUntouched) {
 TEST_F(LoadersTest, FailedSaveLeavesTheOldFile) {
     const std::string old = TableBytes({W("old"), W("table")}, false);
     m_dir.Put("old.txt", old);
-    platform::Table().FlushFileBuffers.m_pCurrent = [](platform::HANDLE) -> platform::BOOL {
-        platform::SetLastError(platform::kErrorDiskFull);
-        return 0;
-    };
+#ifdef _WIN32
+    hook::CFailCallByName flush("FlushFileBuffers", 1, ERROR_DISK_FULL);
+#else
+    hook::CFailCallByName flush("fsync", 1, ENOSPC);
+#endif
     EXPECT_EQ(0u, SaveStrings(W("old.txt"), {W("new")}, 3));
-    platform::RestoreAll();
     EXPECT_EQ(old, m_dir.Get("old.txt"));
     EXPECT_EQ(std::vector<std::string>{"old.txt"}, m_dir.Entries());  // no temporary file left
 }

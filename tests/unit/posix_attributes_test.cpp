@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -99,13 +101,12 @@ TEST_F(PosixAttributes, AnAclThatCannotBeCarriedRefusesTheSave) {
     const struct {
         const char* m_pName;
         int m_errno;
-        bool m_bSaved;
-        platform::DWORD m_error;
+        bool m_bSaved;  // else errno is m_errno
     } cases[] = {
-        {"system.posix_acl_access", EPERM, false, platform::kErrorAccessDenied},
-        {"system.posix_acl_access", ENOSPC, false, platform::kErrorDiskFull},
-        {"user.origin", EPERM, true, platform::kErrorSuccess},  // one the saver may not set: left
-        {"user.origin", ENOSPC, false, platform::kErrorDiskFull},
+        {"system.posix_acl_access", EPERM, false},
+        {"system.posix_acl_access", ENOSPC, false},
+        {"user.origin", EPERM, true},  // one the saver may not set: left
+        {"user.origin", ENOSPC, false},
     };
     for (const auto& c : cases) {
         for (const auto& v : kWrites) {
@@ -113,6 +114,7 @@ TEST_F(PosixAttributes, AnAclThatCannotBeCarriedRefusesTheSave) {
             PutOld();
             const std::string acl = AclOf("names.txt");
             bool bSaved;
+            int error = 0;
             {
                 hook::Override<&platform::posix::SCalls::Fsetxattr> set(
                     [&](int fd, const char* pName, const void* pValue, size_t nBytes, int flags) {
@@ -120,10 +122,12 @@ TEST_F(PosixAttributes, AnAclThatCannotBeCarriedRefusesTheSave) {
                         errno = c.m_errno;
                         return -1;
                     });
-                bSaved = Write(v.m_pWrite, "names.txt", "new");
+                bSaved = Write(v.m_pWrite, "names.txt", "new", &error);
             }
             EXPECT_EQ(c.m_bSaved, bSaved);
-            EXPECT_EQ(c.m_error, platform::GetLastError());
+            if (!bSaved) {
+                EXPECT_EQ(c.m_errno, error) << std::strerror(error);
+            }
             EXPECT_EQ(c.m_bSaved ? "new" : "old", m_dir.Get("names.txt"));
             EXPECT_EQ(acl, AclOf("names.txt"));
             EXPECT_EQ(c.m_bSaved ? "<none>" : "editor", AttributeOf("names.txt", "user.origin"));

@@ -1,4 +1,4 @@
-// Test helpers for the table of POSIX system calls, as platform_hook.h's for the platform table:
+// Test helpers that fail calls of the table of POSIX system calls, on platform_hook.h's overrides:
 //
 //   auto sync = hook::FailSystemCallNth<&platform::posix::SCalls::Fsync>(1, EIO);
 //   hook::CFailSystemCallByName fault("fsetxattr", 2, ENOSPC);   // for sweeps

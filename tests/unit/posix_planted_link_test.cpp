@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/platform.h"
 #include "posix_test_support.h"
 #include "posix_write_variants.h"
 #include "temp_directory.h"
@@ -62,9 +61,10 @@ TEST_F(PosixPlantedLink, IsFollowedOnlyWhereTheKernelWouldFollowIt) {
 
             for (const char* pName : {"shared\\menu.txt", "shared\\fresh.txt", "mine"}) {
                 SCOPED_TRACE(pName);
-                EXPECT_EQ(c.m_bFollowed, Write(v.m_pWrite, pName, "new"));
+                int error = 0;
+                EXPECT_EQ(c.m_bFollowed, Write(v.m_pWrite, pName, "new", &error));
                 if (!c.m_bFollowed) {
-                    EXPECT_EQ(platform::kErrorAccessDenied, platform::GetLastError());
+                    EXPECT_EQ(EACCES, error);
                 }
             }
             EXPECT_EQ(c.m_bFollowed ? "new" : "secret", m_dir.Get("private/config"));
@@ -103,11 +103,10 @@ TEST_F(PosixPlantedFile, IsReplacedOnlyWhereTheKernelWouldOpenIt) {
             ASSERT_EQ(0, ::chown("shared/prefs.txt", c.m_fileOwner, c.m_fileOwner));
             ASSERT_EQ(0, ::chmod("shared/prefs.txt", 0666));
 
-            errno = 0;
-            EXPECT_EQ(c.m_bReplaced, Write(v.m_pWrite, "shared\\prefs.txt", "root's data"));
+            int error = 0;
+            EXPECT_EQ(c.m_bReplaced, Write(v.m_pWrite, "shared\\prefs.txt", "root's data", &error));
             if (!c.m_bReplaced) {
-                EXPECT_EQ(platform::kErrorAccessDenied, platform::GetLastError());
-                EXPECT_EQ(EACCES, errno);
+                EXPECT_EQ(EACCES, error);
             }
             EXPECT_EQ(c.m_bReplaced ? "root's data" : "planted", m_dir.Get("shared/prefs.txt"));
             struct stat status;

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
-#include "platform_hook.h"
 #include "posix_test_support.h"
 #include "posix_write_variants.h"
 #include "temp_directory.h"
@@ -91,8 +93,9 @@ TEST_F(PosixReplace, DanglingLinkCreatesTheFileItNamesAndLoopsFail) {
 
         fs::create_symlink("loop-b", "loop-a");
         fs::create_symlink("loop-a", "loop-b");
-        EXPECT_FALSE(Write(v.m_pWrite, "loop-a", "never"));
-        EXPECT_EQ(platform::kErrorCantResolveFilename, platform::GetLastError());
+        int error = 0;
+        EXPECT_FALSE(Write(v.m_pWrite, "loop-a", "never", &error));
+        EXPECT_EQ(ELOOP, error);
         EXPECT_EQ((std::vector<std::string>{"dangling", "loop-a", "loop-b", "made.txt"}), m_dir.Entries());
         for (const char* p : {"dangling", "made.txt", "loop-a", "loop-b"}) fs::remove(p);
     }
@@ -105,19 +108,20 @@ TEST_F(PosixReplace, TargetsThatAreNotWritableFilesAreNotReplaced) {
     fs::create_symlink("folder", "link-to-folder");
     struct SCase {
         const char* m_pName;
-        platform::DWORD m_error;
+        int m_error;
     } cases[] = {
-        {"folder", platform::kErrorAccessDenied},
-        {"link-to-folder", platform::kErrorAccessDenied},
-        {"fifo", platform::kErrorAccessDenied},
-        {"missing\\names.txt", platform::kErrorPathNotFound},
-        {"folder\\inside.txt\\x", platform::kErrorPathNotFound},
+        {"folder", EACCES},
+        {"link-to-folder", EACCES},
+        {"fifo", EACCES},
+        {"missing\\names.txt", ENOENT},
+        {"folder\\inside.txt\\x", ENOTDIR},
     };
     for (const auto& v : kWrites) {
         for (const SCase& c : cases) {
             SCOPED_TRACE(std::string(v.m_pLabel) + ": " + c.m_pName);
-            EXPECT_FALSE(Write(v.m_pWrite, c.m_pName, "never"));
-            EXPECT_EQ(c.m_error, platform::GetLastError());
+            int error = 0;
+            EXPECT_FALSE(Write(v.m_pWrite, c.m_pName, "never", &error));
+            EXPECT_EQ(c.m_error, error) << std::strerror(error);
         }
     }
     EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
@@ -138,11 +142,12 @@ TEST_F(PosixReplace, FilePermissionIsCheckedNotJustTheDirectorys) {
         SCOPED_TRACE(v.m_pLabel);
         const std::string dir = m_dir.Path().string();
         const int status = RunUnprivileged([&] {
-            if (Write(v.m_pWrite, dir + "/readonly.txt", "never")) return 1;
-            if (platform::GetLastError() != platform::kErrorAccessDenied) return 2;
+            int error = 0;
+            if (Write(v.m_pWrite, dir + "/readonly.txt", "never", &error)) return 1;
+            if (error != EACCES) return 2;
             // A writable file in a folder the user may not write: no temporary file can be made.
-            if (Write(v.m_pWrite, dir + "/closed/open.txt", "never")) return 3;
-            if (platform::GetLastError() != platform::kErrorAccessDenied) return 4;
+            if (Write(v.m_pWrite, dir + "/closed/open.txt", "never", &error)) return 3;
+            if (error != EACCES) return 4;
             return 0;
         });
         EXPECT_EQ(0, status);
@@ -157,19 +162,34 @@ TEST_F(PosixReplace, TemporaryIsAFreshSiblingOfTheRealFile) {
     m_dir.Put("real/names.txt", "old");
     ASSERT_EQ(0, ::chmod("real/names.txt", 0604));
     fs::create_symlink("real/names.txt", "link");
-    platform::SReplacement first, second;
-    ASSERT_TRUE(platform::Table().BeginReplaceA("link", platform::kGenericWrite, 0, 0, &first));
-    ASSERT_TRUE(platform::Table().BeginReplaceW(W("link").c_str(), platform::kGenericWrite, 0, 0, &second));
-    EXPECT_EQ("real/names.txt", std::string(first.aTarget));
-    EXPECT_EQ("real", fs::path(first.aTemporary).parent_path().string());
-    EXPECT_EQ("real", fs::path(second.aTemporary).parent_path().string());
-    EXPECT_NE(std::string(first.aTemporary), std::string(second.aTemporary));
-    EXPECT_EQ(3u, m_dir.Entries("real").size());
-    EXPECT_EQ(0604u, ModeOf(first.aTemporary) & 07777);  // before a byte is written
-    for (platform::SReplacement* p : {&first, &second}) {
-        EXPECT_TRUE(platform::Table().CloseHandle(p->hFile));
-        EXPECT_TRUE(platform::Table().DeleteReplacement(p));
-    }
+    // The first replace, by the narrow name, looks on while a second one, by the wide name,
+    // makes its file; both give up before a byte is written.
+    std::vector<std::string> whileFirst, whileSecond;
+    mode_t mode = 0;
+    const WString wide = W("link");
+    CFileMaker second([&] {
+        whileSecond = m_dir.Entries("real");
+        return false;
+    });
+    CFileMaker first([&] {
+        whileFirst = m_dir.Entries("real");
+        if (!whileFirst.empty()) mode = ModeOf("real/" + whileFirst[0]) & 07777;
+        const platform::SStatus status = second.Replace({wide.c_str(), nullptr, platform::kPlatformNT});
+        EXPECT_EQ(SL_IO_ERROR, status.nCause);
+        EXPECT_EQ(0u, status.nError) << "a source that gives up is no error of the system's";
+        return false;
+    });
+    const platform::SStatus status = first.Replace({nullptr, "link", platform::kPlatformWindows});
+    EXPECT_EQ(SL_IO_ERROR, status.nCause);
+    EXPECT_EQ(0u, status.nError);
+
+    ASSERT_EQ(2u, whileFirst.size());  // beside the real file, not beside the link
+    EXPECT_EQ("names.txt", whileFirst[1]);
+    EXPECT_EQ(0604u, mode) << "the old file's bits before a byte is written";
+    // '.' sorts first: the two temporaries, then the file.
+    ASSERT_EQ(3u, whileSecond.size());
+    EXPECT_TRUE(whileSecond[0] == whileFirst[0] || whileSecond[1] == whileFirst[0]);
+    EXPECT_EQ("names.txt", whileSecond[2]);
     EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries("real"));
     EXPECT_EQ("old", m_dir.Get("real/names.txt"));
 }

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
-#include "platform_hook.h"
+#include "posix_call_hook.h"
 #include "posix_test_support.h"
 #include "posix_write_variants.h"
 #include "temp_directory.h"
@@ -17,13 +19,18 @@
 
 namespace {
 
-using platform::Table;
-
 const char kStale[] = ".names.txt.stringloader-0123456789abcdef.tmp";
+
+// The entries of a directory that were not in before.
+std::vector<std::string> Added(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    return added;
+}
 
 class PosixTemporary : public CReplaceTest {
 protected:
-    void TearDown() override { platform::RestoreAll(); }
+    void TearDown() override { platform::posix::RestoreAll(); }
 };
 
 }  // namespace
@@ -45,13 +52,17 @@ TEST_F(PosixTemporary, NameSaysWhoseTemporaryItIsAndForWhichTarget) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_target);
         m_dir.Put(c.m_target, "old");
-        platform::SReplacement replacement;
-        ASSERT_TRUE(Table().BeginReplaceA(c.m_target.c_str(), platform::kGenericWrite, 0, 0, &replacement));
-        const std::string name = fs::path(replacement.aTemporary).filename().string();
-        EXPECT_TRUE(std::regex_match(name, std::regex(c.m_pattern))) << name;
-        EXPECT_EQ(fs::path(c.m_target).parent_path(), fs::path(replacement.aTemporary).parent_path());
-        EXPECT_TRUE(Table().CloseHandle(replacement.hFile));
-        EXPECT_TRUE(Table().DeleteReplacement(&replacement));
+        const std::string folder = fs::path(c.m_target).parent_path().string();
+        const std::vector<std::string> before = m_dir.Entries(folder);
+        std::vector<std::string> added;
+        CFileMaker maker([&] {
+            added = Added(before, m_dir.Entries(folder));
+            return false;
+        });
+        maker.Replace({nullptr, c.m_target.c_str(), platform::kPlatformWindows});
+        ASSERT_EQ(1u, added.size());  // beside its target
+        EXPECT_TRUE(std::regex_match(added[0], std::regex(c.m_pattern))) << added[0];
+        EXPECT_EQ(before, m_dir.Entries(folder));
     }
 }
 
@@ -59,12 +70,11 @@ TEST_F(PosixTemporary, ACrashedSavesTemporaryGoesWithTheNextSaveOfItsTarget) {
     m_dir.Put("names.txt", "old");
     // The save is killed halfway through its write.
     const int status = RunInChild([] {
-        hook::Override<&platform::SCalls::WriteFile> write(
-            [&](platform::HANDLE hFile, const void* pBuffer, platform::DWORD n, platform::DWORD* pWritten, void* p) {
-                write.Previous(hFile, pBuffer, n / 2, pWritten, p);
-                ::kill(::getpid(), SIGKILL);
-                return 0;
-            });
+        hook::Override<&platform::posix::SCalls::Write> write([&](int fd, const void* pBuffer, size_t n) {
+            write.Previous(fd, pBuffer, n / 2);
+            ::kill(::getpid(), SIGKILL);
+            return ssize_t(-1);
+        });
         return Write(&CProbeLoader::WriteBufferToFileInWinNT, "names.txt", "the new table") ? 0 : 1;
     });
     ASSERT_EQ(-1, status);  // killed
@@ -100,11 +110,10 @@ TEST_F(PosixTemporary, CleanUpTellsTablesWhoseNamesShareTheirFirstBytesApart) {
     m_dir.Put(a, "a");
     m_dir.Put(b, "b");
     const int status = RunInChild([&] {  // a save of b killed halfway
-        hook::Override<&platform::SCalls::WriteFile> write(
-            [&](platform::HANDLE, const void*, platform::DWORD, platform::DWORD*, void*) -> platform::BOOL {
-                ::kill(::getpid(), SIGKILL);
-                return 0;
-            });
+        hook::Override<&platform::posix::SCalls::Write> write([&](int, const void*, size_t) {
+            ::kill(::getpid(), SIGKILL);
+            return ssize_t(-1);
+        });
         return Write(&CProbeLoader::WriteBufferToFileInWinNT, b, "new b") ? 0 : 1;
     });
     ASSERT_EQ(-1, status);
@@ -128,42 +137,49 @@ TEST_F(PosixTemporary, CleanUpTellsTablesWhoseNamesShareTheirFirstBytesApart) {
 
 TEST_F(PosixTemporary, SavesInProgressKeepTheirTemporaries) {
     m_dir.Put("names.txt", "old");
-    // One in this process, one in another: each holds its lock until it is done.
-    platform::SReplacement mine;
-    ASSERT_TRUE(Table().BeginReplaceA("names.txt", platform::kGenericWrite, 0, 0, &mine));
+    // One in another process and one in this, each holding its lock until it is done, while a
+    // third save runs its clean-up.
     int toParent[2], toChild[2];
     ASSERT_EQ(0, ::pipe(toParent));
     ASSERT_EQ(0, ::pipe(toChild));
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::SReplacement theirs;
-        if (!Table().BeginReplaceA("names.txt", platform::kGenericWrite, 0, 0, &theirs)) ::_exit(1);
-        char go = 0;
-        if (::write(toParent[1], theirs.aTemporary, sizeof theirs.aTemporary) != sizeof theirs.aTemporary ||
-            ::read(toChild[0], &go, 1) != 1) {
-            ::_exit(2);
-        }
-        const bool bDone = Table().CloseHandle(theirs.hFile) && Table().MoveReplacement(&theirs);
-        ::_exit(bDone ? 0 : 3);
+        const std::vector<std::string> before = m_dir.Entries();
+        CFileMaker theirs([&] {
+            const std::vector<std::string> added = Added(before, m_dir.Entries());
+            char name[256] = {};
+            if (added.size() == 1) added[0].copy(name, sizeof name - 1);
+            char go = 0;
+            return ::write(toParent[1], name, sizeof name) == static_cast<ssize_t>(sizeof name) &&
+                   ::read(toChild[0], &go, 1) == 1;
+        }, "theirs");
+        ::_exit(theirs.Replace({nullptr, "names.txt", platform::kPlatformWindows}).Ok() ? 0 : 3);
     }
     ASSERT_GT(child, 0);
-    char theirs[platform::kNativePathBytes] = {};
+    char theirs[256] = {};
     ASSERT_EQ(static_cast<ssize_t>(sizeof theirs), ::read(toParent[0], theirs, sizeof theirs));
+    ASSERT_NE(0, theirs[0]);
 
-    EXPECT_TRUE(Write(&CProbeLoader::WriteBufferToFileInWinNT, "names.txt", "saved meanwhile"));
-    EXPECT_EQ("saved meanwhile", m_dir.Get("names.txt"));
-    EXPECT_TRUE(fs::exists(mine.aTemporary));
-    EXPECT_TRUE(fs::exists(theirs));
-    EXPECT_EQ(3u, m_dir.Entries().size());
-
-    // Theirs moves over the target; mine is still there, and goes as its save gives up.
-    ASSERT_EQ(1, ::write(toChild[1], "g", 1));
+    std::string mine;
     int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    CFileMaker maker([&] {
+        const std::vector<std::string> added = Added({theirs, "names.txt"}, m_dir.Entries());
+        if (added.size() == 1) mine = added[0];
+        EXPECT_TRUE(Write(&CProbeLoader::WriteBufferToFileInWinNT, "names.txt", "saved meanwhile"));
+        EXPECT_EQ("saved meanwhile", m_dir.Get("names.txt"));
+        EXPECT_TRUE(fs::exists(theirs));
+        EXPECT_EQ(3u, m_dir.Entries().size());
+
+        // Theirs moves over the target; mine is still there, and goes as its save gives up.
+        EXPECT_EQ(1, ::write(toChild[1], "g", 1));
+        EXPECT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_EQ((std::vector<std::string>{mine, "names.txt"}), m_dir.Entries());
+        return false;
+    });
+    EXPECT_FALSE(maker.Replace({nullptr, "names.txt", platform::kPlatformWindows}).Ok());
+    EXPECT_FALSE(mine.empty());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(fs::exists(mine.aTemporary));
-    EXPECT_TRUE(Table().CloseHandle(mine.hFile));
-    EXPECT_TRUE(Table().DeleteReplacement(&mine));
+    EXPECT_EQ("theirs", m_dir.Get("names.txt"));
     EXPECT_EQ(std::vector<std::string>{"names.txt"}, m_dir.Entries());
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }

@@ -11,14 +11,13 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform_hook.h"
 #include "posix_call_hook.h"
 #include "posix_test_support.h"
 #include "table_support.h"
 #include "temp_directory.h"
 #include "test_support.h"
 
-using platform::SCalls;
+using platform::posix::SCalls;
 
 namespace {
 
@@ -50,30 +49,27 @@ TEST_F(PosixTransfer, NamesThatCouldTurnIntoOthersOpenNothing) {
         W("a?b.txt"),
         W("a*b.txt"),
     };
-    hook::Override<&SCalls::CreateFileW> openW;
-    hook::Override<&SCalls::CreateFileA> openA;
-    hook::Override<&SCalls::BeginReplaceW> replaceW;
-    hook::Override<&SCalls::BeginReplaceA> replaceA;
+    // Nothing is opened or looked up by any of them.
+    hook::Override<&SCalls::Open> open;
+    hook::Override<&SCalls::Lstat> lstat;
+    hook::Override<&SCalls::Stat> stat;
     for (const auto& v : kVariants) {
         for (const WString& name : names) {
             SCOPED_TRACE(v.m_pLabel);
             CProbeLoader loader(name.c_str());
             SMemoryBufferInfo info = {0, 0, nullptr};
+            errno = 0;
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
-            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+            EXPECT_EQ(EINVAL, errno);
             EXPECT_EQ(nullptr, info.pBuffer);
             uint8_t bytes[] = {'n', 'e', 'w'};
             SMemoryBufferInfo out = {0, 3, bytes};
+            errno = 0;
             EXPECT_FALSE((loader.*v.m_pWrite)(&out));
-            EXPECT_EQ(platform::kErrorInvalidName, platform::GetLastError());
+            EXPECT_EQ(EINVAL, errno);
         }
     }
-    // Every name reached the platform, in the form each variant uses, and was refused there:
-    // both families write by the wide name.
-    EXPECT_EQ(4u, openW.Calls());
-    EXPECT_EQ(4u, openA.Calls());
-    EXPECT_EQ(8u, replaceW.Calls());
-    EXPECT_EQ(0u, replaceA.Calls());
+    EXPECT_EQ(0u, open.Calls() + lstat.Calls() + stat.Calls());
     for (const char* pDecoy : kDecoys) EXPECT_EQ("decoy", m_dir.Get(pDecoy));
     EXPECT_EQ(4u, m_dir.Entries().size());
 }
@@ -88,11 +84,13 @@ TEST_F(PosixTransfer, FilesOfFourGibibytesOrMoreAreRefusedUnread) {
         if (!bSized) GTEST_SKIP() << "no sparse files of 4 GiB here";
         for (const auto& v : kVariants) {
             SCOPED_TRACE(std::string(v.m_pLabel) + " " + std::to_string(size));
-            hook::Override<&SCalls::ReadFile> read;
-            hook::Override<&SCalls::CloseHandle> close;
+            hook::Override<&SCalls::Read> read;
+            hook::Override<&SCalls::Close> close;
             CProbeLoader loader(W("huge.txt").c_str());
             SMemoryBufferInfo info = {0, 77, nullptr};
+            errno = 0;
             EXPECT_FALSE((loader.*v.m_pRead)(&info));
+            EXPECT_EQ(EFBIG, errno);
             EXPECT_EQ(0u, read.Calls());
             EXPECT_EQ(1u, close.Calls());
             EXPECT_EQ(77u, info.nSize);
@@ -128,11 +126,16 @@ TEST_F(PosixTransfer, LongNonAsciiPathNeedsTheWideNameOnly) {
     m_dir.Put(relative, "far away");
 
     info = {0, 0, nullptr};
+    errno = 0;
     EXPECT_FALSE(loader.ReadBufferFromFileInWin95(&info));
-    EXPECT_EQ(platform::kErrorInsufficientBuffer, platform::GetLastError());
+    EXPECT_EQ(ENAMETOOLONG, errno);
     EXPECT_EQ(nullptr, info.pBuffer);
-    EXPECT_TRUE(loader.WriteBufferToFileInWin95(&out));
-    EXPECT_EQ("new", m_dir.Get(relative));
+    // The 9x family's write would reach the file by the wide name, but writes no name its read
+    // could not open.
+    errno = 0;
+    EXPECT_FALSE(loader.WriteBufferToFileInWin95(&out));
+    EXPECT_EQ(ENAMETOOLONG, errno);
+    EXPECT_EQ("far away", m_dir.Get(relative));
 }
 
 TEST_F(PosixTransfer, FifoIsNeitherReadNorReplaced) {
@@ -143,9 +146,12 @@ TEST_F(PosixTransfer, FifoIsNeitherReadNorReplaced) {
         SMemoryBufferInfo info = {0, 77, nullptr};
         EXPECT_FALSE((loader.*v.m_pRead)(&info));  // returns: no writer is waited for
         EXPECT_EQ(77u, info.nSize);
+        EXPECT_EQ(nullptr, info.pBuffer);
         uint8_t bytes[] = {'n', 'e', 'w'};
         SMemoryBufferInfo out = {0, 3, bytes};
+        errno = 0;
         EXPECT_FALSE((loader.*v.m_pWrite)(&out));
+        EXPECT_EQ(EACCES, errno);
         EXPECT_TRUE(S_ISFIFO(ModeOf("names.txt")));
     }
     EXPECT_EQ((std::vector<std::string>{"names.txt"}), m_dir.Entries());
@@ -162,8 +168,9 @@ TEST_F(PosixTransfer, SaveCutShortByTheFileSizeLimitKeepsTheOldFile) {
             CProbeLoader loader(W("names.txt").c_str());
             uint8_t bytes[20] = {'n', 'e', 'w'};
             SMemoryBufferInfo out = {0, sizeof bytes, bytes};
+            errno = 0;
             if ((loader.*v.m_pWrite)(&out)) return 11;
-            return platform::GetLastError() == platform::kErrorDiskFull ? 0 : 12;
+            return errno == EFBIG ? 0 : 12;
         });
         EXPECT_EQ(0, status);
         EXPECT_EQ("old", m_dir.Get("names.txt"));
@@ -183,7 +190,7 @@ TEST_F(PosixTransfer, FailedLoadOrSaveLeavesTheFailedCallsErrno) {
     } cases[] = {
         {false, "open", 1, EACCES, nullptr},
         {false, "open", 1, EMFILE, nullptr},
-        {false, "fstat", 2, EIO, "close"},  // the size, after the open's own
+        {false, "fstat", 1, EIO, "close"},
         {false, "read", 1, EIO, nullptr},
         {false, "read", 1, EIO, "close"},
         {true, "lstat", 1, ELOOP, nullptr},

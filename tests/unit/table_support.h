@@ -60,7 +60,7 @@ struct SForm {
 constexpr SForm kForms[] = {{"names.txt", false}, {"names.dat", true}};
 
 // The two families, each with its own pair of transfer variants.
-constexpr platform::DWORD kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
-inline const char* FamilyLabel(platform::DWORD id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
+constexpr uint32_t kFamilies[] = {platform::kPlatformNT, platform::kPlatformWindows};
+inline const char* FamilyLabel(uint32_t id) { return id == platform::kPlatformNT ? "NT" : "9x"; }
 
 #endif

@@ -111,4 +111,14 @@ inline WString DriveLetterName(const CTempDirectory& directory, const std::strin
 #endif
 }
 
+// A name for `relative` in the directory that begins with two separators: on Windows the
+// directory's absolute path under "\\?\", elsewhere under "/" (its path begins with one more).
+inline WString TwoSeparatorName(const CTempDirectory& directory, const std::string& relative) {
+#if defined(_WIN32)
+    return W("\\\\?\\") + directory.Name(relative);
+#else
+    return W("/") + directory.Name(relative);
+#endif
+}
+
 #endif

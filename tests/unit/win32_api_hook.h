@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,13 @@ inline api::SCalls& TableOf<api::SCalls>() {
     return api::Table();
 }
 
+// What a failing call returns: the invalid handle, INVALID_FILE_SIZE, or 0 (FALSE, no units).
+template <class R>
+R FailureValue();
+template <>
+inline HANDLE FailureValue<HANDLE>() { return INVALID_HANDLE_VALUE; }
+template <>
+inline int FailureValue<int>() { return 0; }
 template <>
 inline unsigned long FailureValue<unsigned long>() { return 0xFFFFFFFFul; }  // INVALID_FILE_SIZE, _ATTRIBUTES
 template <>
@@ -32,10 +41,30 @@ inline HMODULE FailureValue<HMODULE>() { return nullptr; }
 template <>
 inline FARPROC FailureValue<FARPROC>() { return nullptr; }
 
+// A failed call: it does nothing, sets the last error and returns its failure value; a failed
+// close still releases the handle, as the system does.
+template <class Fn>
+struct SFailCall;
+template <class R, class... A>
+struct SFailCall<R(A...)> {
+    static R Call(R (*)(A...), ::DWORD error, A...) {
+        ::SetLastError(error);
+        return FailureValue<R>();
+    }
+};
+template <>
+struct SFailCall<api::FnCloseHandle> {
+    static BOOL Call(api::FnCloseHandle* pPrevious, ::DWORD error, HANDLE hFile) {
+        pPrevious(hFile);
+        ::SetLastError(error);
+        return FALSE;
+    }
+};
+
 // Calls whose failure is not the one their return type suggests.
 template <>
 struct SFailCall<api::FnReadFile> {
-    static BOOL Call(api::FnReadFile*, platform::DWORD error, HANDLE, LPVOID, ::DWORD, LPDWORD pRead, LPOVERLAPPED) {
+    static BOOL Call(api::FnReadFile*, ::DWORD error, HANDLE, LPVOID, ::DWORD, LPDWORD pRead, LPOVERLAPPED) {
         if (pRead != nullptr) *pRead = 0;
         ::SetLastError(error);
         return FALSE;
@@ -43,7 +72,7 @@ struct SFailCall<api::FnReadFile> {
 };
 template <>
 struct SFailCall<api::FnWriteFile> {
-    static BOOL Call(api::FnWriteFile*, platform::DWORD error, HANDLE, LPCVOID, ::DWORD, LPDWORD pWritten,
+    static BOOL Call(api::FnWriteFile*, ::DWORD error, HANDLE, LPCVOID, ::DWORD, LPDWORD pWritten,
                      LPOVERLAPPED) {
         if (pWritten != nullptr) *pWritten = 0;
         ::SetLastError(error);
@@ -52,32 +81,91 @@ struct SFailCall<api::FnWriteFile> {
 };
 template <>
 struct SFailCall<api::FnGetFileType> {
-    static ::DWORD Call(api::FnGetFileType*, platform::DWORD error, HANDLE) {
+    static ::DWORD Call(api::FnGetFileType*, ::DWORD error, HANDLE) {
         ::SetLastError(error);
         return FILE_TYPE_UNKNOWN;
     }
 };
 template <>
 struct SFailCall<api::FnGetModuleFileNameA> {
-    static ::DWORD Call(api::FnGetModuleFileNameA*, platform::DWORD error, HMODULE, LPSTR, ::DWORD) {
+    static ::DWORD Call(api::FnGetModuleFileNameA*, ::DWORD error, HMODULE, LPSTR, ::DWORD) {
+        ::SetLastError(error);
+        return 0;
+    }
+};
+template <>
+struct SFailCall<api::FnGetLongPathNameW> {
+    static ::DWORD Call(api::FnGetLongPathNameW*, ::DWORD error, LPCWSTR, LPWSTR, ::DWORD) {
         ::SetLastError(error);
         return 0;
     }
 };
 template <>
 struct SFailCall<api::FnGetSystemDirectoryA> {
-    static UINT Call(api::FnGetSystemDirectoryA*, platform::DWORD error, LPSTR, UINT) {
+    static UINT Call(api::FnGetSystemDirectoryA*, ::DWORD error, LPSTR, UINT) {
         ::SetLastError(error);
         return 0;
     }
 };
+
+template <class R, class... A>
+std::function<R(A...)> FailNthFunctionOf(R (*pPrevious)(A...), unsigned n, ::DWORD error) {
+    unsigned count = 0;
+    return [=](A... args) mutable -> R {
+        ++count;
+        if (n == 0 || count == n) return SFailCall<R(A...)>::Call(pPrevious, error, args...);
+        return pPrevious(args...);
+    };
+}
+
+// The function FailNth installs, for callers that manage the override themselves.
+template <auto Member>
+auto FailNthFunction(unsigned n, ::DWORD error) {
+    return FailNthFunctionOf(SlotOf<Member>().m_pCurrent, n, error);
+}
+
+// The nth call (counted from 1; 0 for every call) fails with error; the others go through.
+template <auto Member>
+Override<Member> FailNth(unsigned n, ::DWORD error) {
+    return Override<Member>(FailNthFunction<Member>(n, error));
+}
+
+// The nth ReadFile or WriteFile (0: every one) moves `missing` bytes fewer than asked and
+// reports success with the real count.
+template <auto Member>
+Override<Member> ShortNth(unsigned n, ::DWORD missing) {
+    auto* pPrevious = SlotOf<Member>().m_pCurrent;
+    unsigned count = 0;
+    return Override<Member>([=](HANDLE hFile, auto pBuffer, ::DWORD nBytes, LPDWORD pDone, LPOVERLAPPED pOverlapped) mutable {
+        ++count;
+        if (n == 0 || count == n) return pPrevious(hFile, pBuffer, nBytes > missing ? nBytes - missing : 0, pDone, pOverlapped);
+        return pPrevious(hFile, pBuffer, nBytes, pDone, pOverlapped);
+    });
+}
+
+// The version query succeeds and reports this platform id.
+inline Override<&api::SCalls::GetVersionExW> ReportPlatform(::DWORD id) {
+    return Override<&api::SCalls::GetVersionExW>([id](LPOSVERSIONINFOW pInfo) -> BOOL {
+        const ::DWORD size = pInfo->dwOSVersionInfoSize;
+        std::memset(pInfo, 0, size);
+        pInfo->dwOSVersionInfoSize = size;
+        pInfo->dwMajorVersion = id == platform::kPlatformNT ? 5 : 4;
+        pInfo->dwPlatformId = id;
+        return TRUE;
+    });
+}
+
+// The version query fails, as it does on the 9x family without the Unicode layer.
+inline Override<&api::SCalls::GetVersionExW> FailVersionQuery() {
+    return FailNth<&api::SCalls::GetVersionExW>(0, ERROR_CALL_NOT_IMPLEMENTED);
+}
 
 }  // namespace hook
 
 // FailNth for a Windows API entry chosen by name at run time.
 class CFailApiNthByName {
 public:
-    CFailApiNthByName(const std::string& name, unsigned n, platform::DWORD error) {
+    CFailApiNthByName(const std::string& name, unsigned n, ::DWORD error) {
 #define X(entry)                                                                      \
     if (name == #entry)                                                               \
         m_pOverride.reset(new hook::Override<&api::SCalls::entry>(                    \
@@ -139,7 +227,7 @@ public:
     CWindows9xSurface() : m_version(hook::ReportPlatform(platform::kPlatformWindows)) {}
 
 private:
-    hook::Override<&platform::SCalls::GetVersionExW> m_version;
+    hook::Override<&api::SCalls::GetVersionExW> m_version;
 };
 
 #endif

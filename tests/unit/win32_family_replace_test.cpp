@@ -28,7 +28,7 @@ std::string NewBytes() { return TableBytes(kNew, false); }
 // A replace or a read by one name form, as the transfer variants make them.
 class CTransfer {
 public:
-    CTransfer(const std::wstring& path, bool bWide, platform::DWORD family)
+    CTransfer(const std::wstring& path, bool bWide, uint32_t family)
         : m_wide(path), m_narrow(Narrow(path)), m_bWide(bWide), m_family(family) {}
 
     stringloader::STransferName Name() const {
@@ -53,7 +53,7 @@ private:
     std::wstring m_wide;
     std::string m_narrow;
     bool m_bWide;
-    platform::DWORD m_family;
+    uint32_t m_family;
 };
 
 const char* FormLabel(bool bWide) { return bWide ? "wide" : "narrow"; }
@@ -79,7 +79,7 @@ TEST(Windows9xSurface, LoadAndSaveUseOnlyTheCallsTheFamilyHas) {
     struct SCase {
         const char* m_pLabel;
         EOperation m_operation;
-        platform::DWORD m_procedure;  // the family whose replace runs
+        uint32_t m_procedure;  // the family whose replace runs
     } cases[] = {
         {"load", kLoad, platform::kPlatformWindows},
         {"save over an old file", kSaveOver, platform::kPlatformWindows},
@@ -102,7 +102,7 @@ TEST(Windows9xSurface, LoadAndSaveUseOnlyTheCallsTheFamilyHas) {
                 EXPECT_EQ(OldBytes(), transfer.Load());
             } else if (c.m_procedure == platform::kPlatformNT) {
                 EXPECT_FALSE(transfer.Save(NewBytes()));
-                EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+                EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ::GetLastError());
                 EXPECT_EQ(c.m_operation == kSaveOver ? OldBytes() : "<missing>", ReadWholeFile(path));
             } else {
                 EXPECT_TRUE(transfer.Save(NewBytes()));
@@ -150,12 +150,12 @@ TEST(Windows9xSurface, FailedStepsLeaveTheOldTable) {
         const char* m_pEntry;  // without its A or W
         unsigned m_n;
         unsigned m_nAlso;      // a later call of the same entry failed too, or 0
-        platform::DWORD m_error;
+        DWORD m_error;
         EOutcome m_outcome;
     } cases[] = {
         {"GetFileAttributes", 1, 0, ERROR_ACCESS_DENIED, kOldInPlace},
         {"SetFileAttributes", 1, 0, ERROR_DISK_FULL, kOldInPlace},
-        {"MoveFile", 1, 0, ERROR_SHARING_VIOLATION, kOldInPlace},   // the old file to the backup
+        {"MoveFile", 1, 0, ERROR_WRITE_PROTECT, kOldInPlace},       // the old file to the backup
         {"MoveFile", 2, 0, ERROR_DISK_FULL, kOldInPlace},           // the new one into place
         {"MoveFile", 2, 3, ERROR_ACCESS_DENIED, kOldAsBackup},      // ...and the backup back
         {"DeleteFile", 1, 0, ERROR_ACCESS_DENIED, kNewWithBackup},  // the backup
@@ -169,15 +169,15 @@ TEST(Windows9xSurface, FailedStepsLeaveTheOldTable) {
             ASSERT_TRUE(WriteWholeFile(path, OldBytes()));
             CWindows9xSurface windows9x;
             bool bSaved;
-            platform::DWORD error;
+            DWORD error;
             {
                 CFailApiNthByName fault(entry, c.m_n, c.m_error);
                 std::unique_ptr<CFailApiNthByName> pAlso;
                 if (c.m_nAlso != 0) pAlso.reset(new CFailApiNthByName(entry, c.m_nAlso, c.m_error));
                 ASSERT_TRUE(fault.IsKnown());
-                platform::SetLastError(0);
+                ::SetLastError(0);
                 bSaved = CTransfer(path, bWide, platform::kPlatformWindows).Save(NewBytes());
-                error = platform::GetLastError();
+                error = ::GetLastError();
                 EXPECT_GE(fault.Calls(), c.m_n);
             }
             const std::vector<std::wstring> others = Others(scratch, L"names.txt");
@@ -225,7 +225,7 @@ TEST(Win32Replace, NewFileKeepsTheOldFilesAttributes) {
         {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true},
         {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false},
     };
-    for (platform::DWORD family : kFamilies) {
+    for (uint32_t family : kFamilies) {
         for (bool bWide : {true, false}) {
             for (const SCase& c : cases) {
                 SCOPED_TRACE(std::string(FamilyLabel(family)) + ", " + FormLabel(bWide) + " name, old attributes " +

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_replace.h"
 #include "table_support.h"
 #include "win32_api_hook.h"
 #include "win32_loader_support.h"
@@ -20,10 +21,13 @@ const std::vector<WString> kOld = {W("old"), W("table")};
 const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
 const std::string kCrashed = "half a table";
 
-bool BeginReplace(const std::wstring& target, platform::SReplacement* pReplacement) {
-    return platform::Table().BeginReplaceW(target.c_str(), platform::kGenericWrite,
-                                           platform::kFileShareRead | platform::kFileShareWrite,
-                                           platform::kFileAttributeNormal, pReplacement) != 0;
+namespace win32 = platform::win32;
+
+// The first step of a save on the NT family, with the access, sharing and attributes of a save.
+bool BeginReplace(const std::wstring& target, win32::SReplacement* pReplacement) {
+    pReplacement->nPlatformId = platform::kPlatformNT;
+    return win32::BeginReplaceW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                FILE_ATTRIBUTE_NORMAL, pReplacement) != 0;
 }
 
 // Several Windows API calls failing at once, each its own nth call with its own error. Faults
@@ -34,7 +38,7 @@ public:
     struct SFault {
         const char* m_pCall;
         unsigned m_n;
-        platform::DWORD m_error;
+        DWORD m_error;
     };
     explicit CFaults(const std::vector<SFault>& faults) {
         for (const SFault& f : faults) {
@@ -73,15 +77,15 @@ TEST(Win32SaveOutcome, CrashedTemporariesGoAndLiveOnesStay) {
     CreateDirectoryW(scratch.File(L"names.txt~00000000.tmp").c_str(), nullptr);
 
     // One save writing, one with its file closed and about to move.
-    platform::SReplacement writing;
-    platform::SReplacement moving;
+    win32::SReplacement writing;
+    win32::SReplacement moving;
     ASSERT_TRUE(BeginReplace(target, &writing));
     ASSERT_TRUE(BeginReplace(target, &moving));
-    ASSERT_TRUE(platform::Table().CloseHandle(moving.hFile));
+    ASSERT_TRUE(CloseHandle(moving.hFile));
 
     {
         // The 9x family cannot keep a closed temporary from being deleted, so it removes none.
-        CReportedPlatform windows9x(platform::kPlatformWindows);
+        auto windows9x = hook::ReportPlatform(platform::kPlatformWindows);
         ASSERT_TRUE(SaveStrings(L"names.txt", {"nine"}));
         for (const std::wstring& name : crashed) EXPECT_EQ(kCrashed, ReadWholeFile(scratch.File(name)));
     }
@@ -92,12 +96,12 @@ TEST(Win32SaveOutcome, CrashedTemporariesGoAndLiveOnesStay) {
     EXPECT_EQ(others.size() + 4, scratch.Entries().size());  // the target, the folder, the live two
 
     // Both live saves finish as they would have.
-    platform::DWORD written = 0;
-    EXPECT_TRUE(platform::Table().WriteFile(writing.hFile, "w", 1, &written, nullptr));
-    EXPECT_TRUE(platform::Table().CloseHandle(writing.hFile));
-    EXPECT_TRUE(platform::Table().MoveReplacement(&writing));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(writing.hFile, "w", 1, &written, nullptr));
+    EXPECT_TRUE(CloseHandle(writing.hFile));
+    EXPECT_TRUE(win32::MoveReplacement(&writing));
     EXPECT_EQ("w", ReadWholeFile(target));
-    EXPECT_TRUE(platform::Table().MoveReplacement(&moving));
+    EXPECT_TRUE(win32::MoveReplacement(&moving));
     EXPECT_EQ("", ReadWholeFile(target));
     EXPECT_EQ(others.size() + 2, scratch.Entries().size());
 }
@@ -109,13 +113,13 @@ TEST(Win32SaveOutcome, NamesEndingInADotOrASpaceAreNotWritten) {
     CScratchDirectory scratch;
     DefaultDirectoryReset reset;
     const std::wstring names[] = {L"menu.txt.", L"menu2.txt ", L"menu.tbl.", L"menu.txt. .", L"menu.txt.."};
-    for (platform::DWORD id : kFamilies) {
-        CReportedPlatform family(id);
+    for (uint32_t id : kFamilies) {
+        auto family = hook::ReportPlatform(id);
         for (const std::wstring& name : names) {
             SCOPED_TRACE(Narrow(name) + "| " + FamilyLabel(id));
-            platform::DWORD error = 0;
+            DWORD error = 0;
             EXPECT_FALSE(SaveStrings(scratch.File(name), {"a"}, &error));
-            EXPECT_EQ(platform::kErrorInvalidName, error);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), error);
         }
     }
     EXPECT_TRUE(scratch.Entries().empty());
@@ -133,17 +137,17 @@ TEST(Win32SaveOutcome, ShortWriteOnAFullVolumeReportsDiskFull) {
     CScratchDirectory scratch;
     DefaultDirectoryReset reset;
     const std::wstring target = scratch.File(L"names.txt");
-    const platform::DWORD kMissing = 10;
+    const DWORD kMissing = 10;
     struct Case {
         const char* m_pLabel;
         uint64_t m_nAvailable;
         bool m_bQueryFails;
-        platform::DWORD m_error;
+        DWORD m_error;
     } cases[] = {
-        {"nothing left", 0, false, platform::kErrorDiskFull},
-        {"less than the rest", kMissing - 1, false, platform::kErrorDiskFull},
-        {"room for the rest", kMissing, false, platform::kErrorWriteFault},
-        {"the query fails", 0, true, platform::kErrorWriteFault},
+        {"nothing left", 0, false, ERROR_DISK_FULL},
+        {"less than the rest", kMissing - 1, false, ERROR_DISK_FULL},
+        {"room for the rest", kMissing, false, ERROR_WRITE_FAULT},
+        {"the query fails", 0, true, ERROR_WRITE_FAULT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pLabel);
@@ -159,8 +163,8 @@ TEST(Win32SaveOutcome, ShortWriteOnAFullVolumeReportsDiskFull) {
                 pAvailable->QuadPart = c.m_nAvailable;
                 return TRUE;
             });
-        auto shortWrite = hook::ShortNth<&platform::SCalls::WriteFile>(1, kMissing);
-        platform::DWORD error = 0;
+        auto shortWrite = hook::ShortNth<&api::SCalls::WriteFile>(1, kMissing);
+        DWORD error = 0;
         EXPECT_FALSE(SaveStrings(target, {"alpha", "beta", "gamma"}, &error));
         EXPECT_EQ(c.m_error, error);
         EXPECT_EQ(scratch.Path() + L"\\", asked);
@@ -170,10 +174,10 @@ TEST(Win32SaveOutcome, ShortWriteOnAFullVolumeReportsDiskFull) {
     // The 9x family does not ask: its first releases lack the call.
     CWindows9xSurface windows9x;
     hook::Override<&api::SCalls::GetDiskFreeSpaceExW> space;
-    auto shortWrite = hook::ShortNth<&platform::SCalls::WriteFile>(1, kMissing);
-    platform::DWORD error = 0;
+    auto shortWrite = hook::ShortNth<&api::SCalls::WriteFile>(1, kMissing);
+    DWORD error = 0;
     EXPECT_FALSE(SaveStrings(target, {"alpha"}, &error));
-    EXPECT_EQ(platform::kErrorWriteFault, error);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_WRITE_FAULT), error);
     EXPECT_EQ(0u, space.Calls());
 }
 
@@ -189,7 +193,7 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
     // CloseHandle #1 closes the look, #2 the temporary, #3 the lock handle.
     struct Case {
         const char* m_pLabel;
-        platform::DWORD m_family;
+        uint32_t m_family;
         bool m_bSave;
         std::vector<CFaults::SFault> m_faults;  // the first is the cause
     } cases[] = {
@@ -202,7 +206,7 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
          {{"CreateFileW", 3, ERROR_TOO_MANY_OPEN_FILES}, {"CloseHandle", 2, ERROR_INVALID_HANDLE},
           {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"move", platform::kPlatformNT, true,
-         {{"MoveFileExW", 1, ERROR_SHARING_VIOLATION}, {"CloseHandle", 3, ERROR_INVALID_HANDLE},
+         {{"MoveFileExW", 1, ERROR_WRITE_PROTECT}, {"CloseHandle", 3, ERROR_INVALID_HANDLE},
           {"DeleteFileW", 1, ERROR_ACCESS_DENIED}}},
         {"9x move into place", platform::kPlatformWindows, true,
          {{"MoveFileW", 2, ERROR_ACCESS_DENIED}, {"MoveFileW", 3, ERROR_SHARING_VIOLATION},
@@ -219,14 +223,14 @@ TEST(Win32SaveOutcome, CleanUpNeverOverwritesTheCause) {
         std::unique_ptr<CWindows9xSurface> pWindows9x(c.m_family == platform::kPlatformWindows ? new CWindows9xSurface
                                                                                               : nullptr);
         uint32_t result;
-        platform::DWORD reported;
+        DWORD reported;
         {
             CFaults faults(c.m_faults);
             CLoaderHandle loader(W("names.txt"));
             loader.SetStrings(kNew);
-            platform::SetLastError(0);
+            ::SetLastError(0);
             result = c.m_bSave ? loader->Save(5) : loader->Load(1);
-            reported = platform::GetLastError();
+            reported = ::GetLastError();
         }
         EXPECT_EQ(0u, result);
         EXPECT_EQ(c.m_faults[0].m_error, reported);

@@ -35,8 +35,11 @@ public:
 
     // Names of the entries, sorted.
     std::vector<std::wstring> Entries(const std::wstring& relative = L"") const {
+        return EntriesOf(relative.empty() ? m_path : File(relative));
+    }
+    static std::vector<std::wstring> EntriesOf(const std::wstring& directory) {
         std::vector<std::wstring> names;
-        std::wstring pattern = (relative.empty() ? m_path : File(relative)) + L"\\*";
+        std::wstring pattern = directory + L"\\*";
         WIN32_FIND_DATAW data;
         HANDLE hFind = FindFirstFileW(pattern.c_str(), &data);
         if (hFind == INVALID_HANDLE_VALUE) return names;

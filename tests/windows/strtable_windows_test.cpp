@@ -128,32 +128,130 @@ const std::string kTable("\xFF\xFE" "a\0" "\r\0\n\0" "b\0", 10);
 
 }  // namespace
 
-// Another program holds the file: with no sharing, reads fail; with read and write shared but
-// not deletion, the replace fails. Both name the cause.
+// Another program holds the file: with no sharing, reads fail; with read and write shared, with
+// or without deletion, the replace fails (Windows moves no file over one that is open). Each
+// names the cause, after the bounded wait for a hold that would end. A program writing the file
+// (a save in progress) keeps the library's read out, which shares no writing, while the tool's
+// own look at the file reads it well: the library's reason is the one given.
 TEST_F(StrtableWindows, FileAnotherProgramHoldsIsNamedSo) {
     const std::wstring table = File(L"held.txt");
     ASSERT_TRUE(WriteAll(table, kTable));
+    const DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     struct Case {
         const char* m_pLabel;
+        DWORD m_access;
         DWORD m_share;
         std::vector<std::wstring> m_args;
         std::string m_input;
     } cases[] = {
-        {"no sharing, count", 0, {L"count", table}, ""},
-        {"no sharing, get", 0, {L"get", table, L"0"}, ""},
-        {"no sharing, import", 0, {L"import", table}, "x\n"},
-        {"no deletion shared, import", FILE_SHARE_READ | FILE_SHARE_WRITE, {L"import", table}, "x\n"},
-        {"no deletion shared, set", FILE_SHARE_READ | FILE_SHARE_WRITE, {L"set", table, L"0", L"x"}, ""},
+        {"no sharing, count", GENERIC_READ, 0, {L"count", table}, ""},
+        {"no sharing, get", GENERIC_READ, 0, {L"get", table, L"0"}, ""},
+        {"no sharing, import", GENERIC_READ, 0, {L"import", table}, "x\n"},
+        {"no deletion shared, import", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, {L"import", table}, "x\n"},
+        {"no deletion shared, set", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, {L"set", table, L"0", L"x"}, ""},
+        {"being written, count", GENERIC_WRITE, kAll, {L"count", table}, ""},
+        {"being written, get", GENERIC_WRITE, kAll, {L"get", table, L"1"}, ""},
+        {"everything shared, import", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         {L"import", table}, "x\n"},
+        {"everything shared, set", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+         {L"set", table, L"0", L"x"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_pLabel);
-        HANDLE hHeld = CreateFileW(table.c_str(), GENERIC_READ, c.m_share, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE hHeld = CreateFileW(table.c_str(), c.m_access, c.m_share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
         const SRun r = Run(c.m_args, c.m_input);
         CloseHandle(hHeld);
         EXPECT_EQ(1u, r.status);
         EXPECT_NE(std::string::npos, r.err.find("another program has the file open")) << r.err;
         EXPECT_EQ(kTable, ReadAll(table));
+    }
+}
+
+// A name that begins with two separators is a whole path, whatever --dir says: a name handed
+// over as written ("\\?\", whose '?' is no wildcard there) or a device path ("\\.\"). A share
+// Wine cannot reach fails as a share, not as a name under the directory.
+TEST_F(StrtableWindows, NamesBeginningWithTwoSeparatorsAreTakenWhole) {
+    const std::wstring elsewhere = File(L"elsewhere");
+    ASSERT_TRUE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    for (const std::wstring& prefix : {std::wstring(L"\\\\?\\"), std::wstring(L"\\\\.\\")}) {
+        for (const wchar_t* pLeaf : {L"q.txt", L"q.tbl"}) {
+            const std::wstring name = prefix + File(pLeaf);
+            SCOPED_TRACE(Utf8(name));
+            const SRun saved = Run({L"--dir", elsewhere, L"import", name}, "a\nb\n");
+            EXPECT_EQ(0u, saved.status) << saved.err;
+            const SRun counted = Run({L"--dir", elsewhere, L"count", name});
+            EXPECT_EQ(0u, counted.status) << counted.err;
+            EXPECT_EQ("2\n", counted.out);
+            EXPECT_NE("<missing>", ReadAll(File(pLeaf)));
+            EXPECT_TRUE(DeleteFileW(File(pLeaf).c_str()));
+        }
+    }
+    const SRun share = Run({L"--dir", elsewhere, L"import", L"\\\\server\\share\\q.txt"}, "a\n");
+    EXPECT_EQ(1u, share.status);
+    EXPECT_EQ(std::string::npos, share.err.find(Utf8(elsewhere))) << share.err;
+    RemoveDirectoryW(elsewhere.c_str());
+}
+
+// The short (8.3) alias Wine, as Windows, gives release-notes.txt2 ends in .TXT: by it the tool
+// would take the encoded table for a plain one. It is refused, and the long name given.
+TEST_F(StrtableWindows, ShortNameOfATableOfTheOtherFormIsRefused) {
+    const std::wstring table = File(L"release-notes.txt2");
+    const SRun made = Run({L"import", table}, "a\nb\n");
+    ASSERT_EQ(0u, made.status) << made.err;
+    const std::string encoded = ReadAll(table);
+    wchar_t aShort[MAX_PATH];
+    const DWORD units = GetShortPathNameW(table.c_str(), aShort, MAX_PATH);
+    ASSERT_TRUE(units > 0 && units < MAX_PATH);
+    const std::wstring alias(aShort, units);
+    ASSERT_NE(std::wstring::npos, alias.find(L'~')) << Utf8(alias);
+    for (const std::vector<std::wstring>& args :
+         {std::vector<std::wstring>{L"import", alias}, std::vector<std::wstring>{L"count", alias}}) {
+        SCOPED_TRACE(Utf8(args[0]));
+        const SRun r = Run(args, "x\n");
+        EXPECT_EQ(1u, r.status);
+        EXPECT_NE(std::string::npos,
+                  r.err.find(": the short name of release-notes.txt2, whose own name chooses the encoded form: name "
+                             "the table release-notes.txt2\n"))
+            << r.err;
+    }
+    EXPECT_EQ(encoded, ReadAll(table));
+    const SRun counted = Run({L"count", table});
+    EXPECT_EQ("2\n", counted.out);
+}
+
+// The device names Windows reserves in every directory, as a table to read or write, alone or in
+// a folder, in any case and with any extension: named as such before anything is opened (the
+// console would be read until it closed). Names that only look like one are tables.
+TEST_F(StrtableWindows, ReservedDeviceNamesAreNamedSo) {
+    struct Case {
+        std::vector<std::wstring> m_args;
+        std::wstring m_name;  // as the message names it
+        std::string m_input;
+    } cases[] = {
+        {{L"count", L"CON"}, L"CON", ""},
+        {{L"count", File(L"nul")}, File(L"nul"), ""},
+        {{L"get", L"COM1", L"0"}, L"COM1", ""},
+        {{L"--dir", m_dir, L"count", L"aux.txt"}, L"aux.txt", ""},
+        {{L"import", L"Con.dat"}, L"Con.dat", "x\n"},
+        {{L"import", File(L"NUL.tar.gz")}, File(L"NUL.tar.gz"), "x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.m_name));
+        const SRun r = Run(c.m_args, c.m_input);
+        EXPECT_EQ(1u, r.status);
+        EXPECT_EQ("strtable: " + Utf8(c.m_name) + ": a device name Windows reserves\n", r.err);
+    }
+    const SRun checked = Run({L"check", File(L"lpt1.txt")});
+    EXPECT_EQ(1u, checked.status);
+    EXPECT_EQ(Utf8(File(L"lpt1.txt")) + ": error: a device name Windows reserves\n", checked.out);
+    for (const wchar_t* pName : {L"console.txt", L"con1.txt", L"xnul.txt"}) {
+        const std::wstring name(pName);
+        SCOPED_TRACE(Utf8(name));
+        EXPECT_EQ(0u, Run({L"import", File(name)}, "x\n").status);
+        const SRun r = Run({L"count", File(name)});
+        EXPECT_EQ(0u, r.status) << r.err;
+        EXPECT_EQ("1\n", r.out);
     }
 }
 
@@ -229,39 +327,123 @@ TEST_F(StrtableWindows, OffersOnlyTheFormatsItWasBuiltWith) {
     EXPECT_EQ("", r.out);
 }
 
+namespace {
+
+BOOL CALLBACK NoteLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR pLanguages) {
+    reinterpret_cast<std::vector<WORD>*>(pLanguages)->push_back(language);
+    return TRUE;
+}
+
+// Gives the program a manifest without the settings Windows 98 would not read: its ANSI code
+// page is then the system's, not the UTF-8 its own manifest asks for.
+bool ReplaceManifest(const std::wstring& program) {
+    static const char kManifest[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>\n";
+    std::vector<WORD> languages;
+    HMODULE hProgram = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (hProgram == nullptr) return false;
+    EnumResourceLanguagesW(hProgram, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), NoteLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    FreeLibrary(hProgram);
+    HANDLE hUpdate = BeginUpdateResourceW(program.c_str(), FALSE);
+    if (languages.empty() || hUpdate == nullptr) return false;
+    for (WORD language : languages) {
+        UpdateResourceW(hUpdate, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), language, const_cast<char*>(kManifest),
+                        sizeof kManifest - 1);
+    }
+    return EndUpdateResourceW(hUpdate, FALSE) != 0;
+}
+
+// strtable.exe and the library copied into a folder as strtable98.exe, which Wine runs as
+// Windows 98 (the prefix's AppDefaults, while this lives), without the manifest 98 would not
+// read, and which takes only a native unicows.dll: the stand-in layer of the tests beside it
+// when asked for, none otherwise.
+class Windows98Program {
+public:
+    Windows98Program(const std::wstring& folder, bool bLayer) : m_path(folder + L"\\strtable98.exe") {
+        m_bReady = CopyFileW((Folder() + L"\\strtable.exe").c_str(), m_path.c_str(), FALSE) && ReplaceManifest(m_path);
+        CopyFileW((Folder() + L"\\stringloader.dll").c_str(), (folder + L"\\stringloader.dll").c_str(), FALSE);
+        if (bLayer) {
+            // The stand-in's Unix path, on the drive Wine maps to the root.
+            std::wstring layer = L"Z:" + std::wstring(STRTABLE_TEST_LAYER);
+            for (wchar_t& c : layer) c = c == L'/' ? L'\\' : c;
+            CopyFileW(layer.c_str(), (folder + L"\\unicows.dll").c_str(), FALSE);
+        }
+        HKEY hKey = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr);
+        const wchar_t kVersion[] = L"win98";
+        RegSetValueExW(hKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion), sizeof kVersion);
+        RegCloseKey(hKey);
+        RegCreateKeyExW(HKEY_CURRENT_USER, kOverrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr);
+        const wchar_t kNative[] = L"native";
+        RegSetValueExW(hKey, L"unicows", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative), sizeof kNative);
+        RegCloseKey(hKey);
+    }
+    ~Windows98Program() {
+        RegDeleteKeyW(HKEY_CURRENT_USER, kOverrides);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+    }
+    const std::wstring& Path() const { return m_path; }
+    bool Ready() const { return m_bReady; }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\strtable98.exe";
+    static constexpr const wchar_t* kOverrides = L"Software\\Wine\\AppDefaults\\strtable98.exe\\DllOverrides";
+    std::wstring m_path;
+    bool m_bReady = false;
+};
+
+}  // namespace
+
 // On the 9x family without unicows.dll the library cannot even ask the version: every load
 // and save fails, and the tool names the missing layer. Wine reports that family to a program
 // it is told to run as Windows 98, and, told to load only a native unicows.dll, finds no layer
 // of its own.
 TEST_F(StrtableWindows, MissingUnicodeLayerIsNamed) {
-    const std::wstring program = File(L"strtable98.exe");
-    ASSERT_TRUE(CopyFileW((Folder() + L"\\strtable.exe").c_str(), program.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((Folder() + L"\\stringloader.dll").c_str(), File(L"stringloader.dll").c_str(), FALSE));
-    const wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\strtable98.exe";
-    const wchar_t kOverrides[] = L"Software\\Wine\\AppDefaults\\strtable98.exe\\DllOverrides";
-    HKEY hKey = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey,
-                                             nullptr));
-    const wchar_t kVersion[] = L"win98";
-    RegSetValueExW(hKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion), sizeof kVersion);
-    RegCloseKey(hKey);
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kOverrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                             &hKey, nullptr));
-    const wchar_t kNative[] = L"native";
-    RegSetValueExW(hKey, L"unicows", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative), sizeof kNative);
-    RegCloseKey(hKey);
     const std::wstring table = File(L"t.txt");
     ASSERT_TRUE(WriteAll(table, kTable));
-    const SRun load = Run({L"count", table}, "", program);
-    const SRun save = Run({L"import", File(L"new.txt")}, "x\n", program);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kOverrides);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
-
+    SRun load, save;
+    {
+        const Windows98Program program(m_dir, false);
+        ASSERT_TRUE(program.Ready());
+        load = Run({L"count", table}, "", program.Path());
+        save = Run({L"import", File(L"new.txt")}, "x\n", program.Path());
+    }
     for (const SRun* pRun : {&load, &save}) {
         EXPECT_EQ(1u, pRun->status);
         EXPECT_NE(std::string::npos, pRun->err.find("Microsoft Layer for Unicode (unicows.dll)")) << pRun->err;
     }
     EXPECT_EQ("<missing>", ReadAll(File(L"new.txt")));
+}
+
+// With the layer, the 9x family opens a file to read it by its name in the ANSI code page (1252
+// here), which cannot hold a Cyrillic name: such a table is neither loaded nor saved, and the
+// tool says why, as the library tells it, though the tool itself could read the file.
+TEST_F(StrtableWindows, NameOutsideTheAnsiCodePageIsRefusedOnWindows98WithTheReason) {
+    const std::wstring table = File(L"\x0447\x0438\x0442\x0430\x0442\x044C.txt");
+    ASSERT_TRUE(WriteAll(table, kTable));
+    const std::wstring fresh = File(L"\x041C\x0435\x043D\x044E.txt");
+    ASSERT_TRUE(WriteAll(File(L"plain.txt"), kTable));
+    SRun load, update, save, plain;
+    {
+        const Windows98Program program(m_dir, true);
+        ASSERT_TRUE(program.Ready());
+        load = Run({L"count", table}, "", program.Path());
+        update = Run({L"set", table, L"0", L"x"}, "", program.Path());
+        save = Run({L"import", fresh}, "x\n", program.Path());
+        plain = Run({L"count", File(L"plain.txt")}, "", program.Path());
+    }
+    const std::string kReason = "the name holds a character outside the ANSI code page";
+    for (const SRun* pRun : {&load, &update, &save}) {
+        EXPECT_EQ(1u, pRun->status);
+        EXPECT_NE(std::string::npos, pRun->err.find(kReason)) << pRun->err;
+    }
+    EXPECT_EQ(kTable, ReadAll(table));
+    EXPECT_EQ("<missing>", ReadAll(fresh));
+    // The family and its layer are in use: a name the code page holds is read.
+    EXPECT_EQ(0u, plain.status) << plain.err;
+    EXPECT_EQ("2\n", plain.out);
 }
 
 namespace {

@@ -21,8 +21,6 @@ namespace layer = platform::win32::test;
 
 namespace {
 
-const platform::DWORD kWriteShare = platform::kFileShareRead | platform::kFileShareWrite;
-
 std::wstring ApplicationDirectory() {
     wchar_t aPath[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, aPath, MAX_PATH);
@@ -53,9 +51,25 @@ long LayerCalls(const char* pName) {
     return count == nullptr ? -1 : count(pName);
 }
 
-HANDLE OpenWide(const std::wstring& path, platform::DWORD access, platform::DWORD disposition) {
-    return platform::DefaultCreateFileW(path.c_str(), access, kWriteShare, nullptr, disposition,
-                                        platform::kFileAttributeNormal, nullptr);
+// The wide open as the library makes it, through the Windows API table.
+HANDLE OpenWide(const std::wstring& path, DWORD access, DWORD disposition) {
+    return api::Table().CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The version query's outcome and the last error it left.
+BOOL QueryVersion(OSVERSIONINFOW* pInfo) {
+    *pInfo = {};
+    pInfo->dwOSVersionInfoSize = sizeof *pInfo;
+    ::SetLastError(0);
+    return api::Table().GetVersionExW(pInfo);
+}
+
+// A missing file read by its wide name: the error the open gave.
+DWORD ReadMissing(const std::wstring& path) {
+    SMemoryBufferInfo info = {0, 0, nullptr};
+    const platform::SStatus status = platform::ReadWholeFile(CSeamName(path, true), &info);
+    return status.Ok() ? ERROR_SUCCESS : status.nError;
 }
 
 class Windows9xFamily : public ::testing::Test {
@@ -72,7 +86,7 @@ protected:
         layer::ForceFamily(layer::EFamily::kAsReported);
         layer::SetLayerDirectories(nullptr, nullptr);
         if (!m_placedBesideApplication.empty()) DeleteFileW(m_placedBesideApplication.c_str());
-        platform::RestoreAll();
+        api::RestoreAll();
     }
 
     // An empty name means the real directory.
@@ -98,35 +112,32 @@ TEST_F(Windows9xFamily, WithoutLayerWideCallsFailAndConversionFallsBack) {
     const std::wstring path = m_scratch.File(L"names.txt");
     ASSERT_TRUE(WriteWholeFile(path, "data"));
 
-    platform::SetLastError(0);
-    EXPECT_EQ(platform::InvalidHandle(), OpenWide(path, platform::kGenericRead, platform::kOpenExisting));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    ::SetLastError(0);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenWide(path, GENERIC_READ, OPEN_EXISTING));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ::GetLastError());
 
-    platform::SOsVersionInfo info = {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    platform::SetLastError(0);
-    EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    OSVERSIONINFOW info;
+    EXPECT_FALSE(QueryVersion(&info));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ::GetLastError());
+    EXPECT_EQ(platform::kPlatformUnknown, platform::PlatformId());
 
     // A write hands the wide name over on this family, so it cannot start.
-    platform::SReplacement replacement;
-    platform::SetLastError(0);
-    EXPECT_FALSE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
-                                                platform::kFileAttributeNormal, &replacement));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    bool bAsked = false;
+    EXPECT_EQ(static_cast<uint32_t>(ERROR_CALL_NOT_IMPLEMENTED),
+              ReplaceBy(CSeamName(path, true, platform::kPlatformWindows), [&](platform::FnWritePiece*, void*) {
+                  bAsked = true;
+                  return true;
+              }).nError);
+    EXPECT_FALSE(bAsked);
 
     // A read converts with the system's own conversion and opens the narrow name.
-    char aNarrow[MAX_PATH];
-    ASSERT_GT(platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
-                                                   path.c_str(), -1, aNarrow, sizeof(aNarrow),
-                                                   nullptr, nullptr),
-              0);
-    HANDLE hFile = platform::DefaultCreateFileA(aNarrow, platform::kGenericRead, platform::kFileShareRead,
-                                                nullptr, platform::kOpenExisting,
-                                                platform::kFileAttributeNormal, nullptr);
-    ASSERT_NE(platform::InvalidHandle(), hFile);
-    EXPECT_EQ(4u, platform::DefaultGetFileSize(hFile, nullptr));
-    platform::DefaultCloseHandle(hFile);
+    char aNarrow[platform::kNarrowPathBytes];
+    ASSERT_TRUE(platform::NarrowPath(reinterpret_cast<const SLWCHAR*>(path.c_str()), aNarrow).Ok());
+    const platform::STransferName narrow = {nullptr, aNarrow, platform::kPlatformWindows};
+    SMemoryBufferInfo read = {0, 0, nullptr};
+    ASSERT_TRUE(platform::ReadWholeFile(narrow, &read).Ok());
+    EXPECT_EQ("data", std::string(reinterpret_cast<const char*>(read.pBuffer), read.nSize));
+    delete[] read.pBuffer;
 
     EXPECT_EQ(nullptr, layer::LoadedLayer());
     EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
@@ -137,18 +148,14 @@ TEST_F(Windows9xFamily, FunctionsTheLayerLacksFailOrFallBack) {
     PlaceLayer(system, L"test_empty_layer.dll");
     SetDirectories(m_empty, system);
 
-    platform::SetLastError(0);
-    EXPECT_EQ(platform::InvalidHandle(),
-              OpenWide(m_scratch.File(L"any.txt"), platform::kGenericWrite, platform::kCreateAlways));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
-    platform::SOsVersionInfo info = {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    platform::SetLastError(0);
-    EXPECT_FALSE(platform::DefaultGetVersionExW(&info));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
-    char aNarrow[8] = {0};
-    EXPECT_EQ(4, platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
-                                                      L"abc", -1, aNarrow, sizeof(aNarrow), nullptr, nullptr));
+    ::SetLastError(0);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenWide(m_scratch.File(L"any.txt"), GENERIC_WRITE, CREATE_ALWAYS));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ::GetLastError());
+    OSVERSIONINFOW info;
+    EXPECT_FALSE(QueryVersion(&info));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ::GetLastError());
+    char aNarrow[platform::kNarrowPathBytes] = {0};
+    EXPECT_TRUE(platform::NarrowPath(W("abc").c_str(), aNarrow).Ok());
     EXPECT_STREQ("abc", aNarrow);
 
     ASSERT_NE(nullptr, layer::LoadedLayer());
@@ -161,32 +168,23 @@ TEST_F(Windows9xFamily, LayerBesideTheApplicationServesTheWideCalls) {
     SetDirectories(L"", m_empty);
     const std::wstring path = m_scratch.File(L"names.txt");
 
-    platform::SOsVersionInfo info = {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
-    EXPECT_EQ(platform::kPlatformWindows, info.dwPlatformId);
+    EXPECT_EQ(platform::kPlatformWindows, platform::PlatformId());
     ASSERT_NE(nullptr, layer::LoadedLayer());
     EXPECT_EQ(m_placedBesideApplication, ModulePath(layer::LoadedLayer()));
 
-    platform::SReplacement replacement;
-    replacement.nPlatformId = platform::kPlatformWindows;  // as the 9x family's write sets it
-    ASSERT_TRUE(platform::DefaultBeginReplaceW(path.c_str(), platform::kGenericWrite, kWriteShare,
-                                               platform::kFileAttributeNormal, &replacement));
-    platform::DefaultCloseHandle(replacement.hFile);
-    ASSERT_TRUE(platform::DefaultMoveReplacement(&replacement));
-    HANDLE hFile = OpenWide(path, platform::kGenericRead, platform::kOpenExisting);
-    ASSERT_NE(platform::InvalidHandle(), hFile);
-    platform::DefaultCloseHandle(hFile);
+    // The 9x family's replace by the wide name, as its write makes it; then the read by it.
+    ASSERT_TRUE(ReplaceWith(CSeamName(path, true, platform::kPlatformWindows), "layer").Ok());
+    SMemoryBufferInfo read = {0, 0, nullptr};
+    ASSERT_TRUE(platform::ReadWholeFile(CSeamName(path, true, platform::kPlatformWindows), &read).Ok());
+    EXPECT_EQ("layer", std::string(reinterpret_cast<const char*>(read.pBuffer), read.nSize));
+    delete[] read.pBuffer;
 
-    char aNarrow[MAX_PATH];
-    EXPECT_GT(platform::DefaultWideCharToMultiByte(platform::kCodePageAnsi, platform::kNoBestFitChars,
-                                                   path.c_str(), -1, aNarrow, sizeof(aNarrow),
-                                                   nullptr, nullptr),
-              0);
+    char aNarrow[platform::kNarrowPathBytes];
+    EXPECT_TRUE(platform::NarrowPath(reinterpret_cast<const SLWCHAR*>(path.c_str()), aNarrow).Ok());
 
     EXPECT_EQ(1, LayerCalls("GetVersionExW"));
     EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
-    // The replacement's target check and its temporary file, then the open above.
+    // The replace's target check and its temporary file, then the read's open.
     EXPECT_EQ(3, LayerCalls("CreateFileW"));
 }
 
@@ -208,10 +206,7 @@ TEST_F(Windows9xFamily, LayerIsLookedForInTheApplicationThenTheSystemDirectory) 
         SCOPED_TRACE(Narrow(c.loaded));
         layer::Reset();
         SetDirectories(c.application, c.system);
-        HANDLE hFile = OpenWide(m_scratch.File(L"missing.txt"), platform::kGenericRead,
-                                platform::kOpenExisting);
-        EXPECT_EQ(platform::InvalidHandle(), hFile);
-        EXPECT_EQ(platform::kErrorFileNotFound, platform::GetLastError());
+        EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), ReadMissing(m_scratch.File(L"missing.txt")));
         ASSERT_NE(nullptr, layer::LoadedLayer());
         EXPECT_EQ(c.loaded, ModulePath(layer::LoadedLayer()));
         EXPECT_EQ(1, LayerCalls("CreateFileW"));
@@ -227,9 +222,7 @@ TEST_F(Windows9xFamily, LayerOnlyInTheWorkingDirectoryIsIgnored) {
     ASSERT_TRUE(SetCurrentDirectoryW(working.c_str()));
     SetDirectories(L"", m_empty);
 
-    platform::SetLastError(0);
-    EXPECT_EQ(platform::InvalidHandle(), OpenWide(L"unicows.dll", platform::kGenericRead, platform::kOpenExisting));
-    EXPECT_EQ(platform::kErrorCallNotImplemented, platform::GetLastError());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), ReadMissing(L"unicows.dll"));
     EXPECT_EQ(nullptr, layer::LoadedLayer());
     EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
 
@@ -240,13 +233,8 @@ TEST_F(Windows9xFamily, NtFamilyNeverLoadsTheLayer) {
     PlaceLayerBesideApplication();
     SetDirectories(L"", L"");
     layer::ForceFamily(layer::EFamily::kNT);
-    platform::SOsVersionInfo info = {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    ASSERT_TRUE(platform::DefaultGetVersionExW(&info));
-    EXPECT_EQ(platform::kPlatformNT, info.dwPlatformId);
-    EXPECT_EQ(platform::InvalidHandle(),
-              OpenWide(m_scratch.File(L"missing.txt"), platform::kGenericRead, platform::kOpenExisting));
-    EXPECT_EQ(platform::kErrorFileNotFound, platform::GetLastError());
+    EXPECT_EQ(platform::kPlatformNT, platform::PlatformId());
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), ReadMissing(m_scratch.File(L"missing.txt")));
     EXPECT_EQ(nullptr, layer::LoadedLayer());
     EXPECT_EQ(nullptr, GetModuleHandleW(L"unicows.dll"));
 }
@@ -266,15 +254,8 @@ TEST_F(Windows9xFamily, FirstCallsFromManyThreadsLoadTheLayerOnce) {
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&] {
             while (!go.load()) YieldThread();
-            platform::SOsVersionInfo info = {};
-            info.dwOSVersionInfoSize = sizeof(info);
-            if (platform::DefaultGetVersionExW(&info) && info.dwPlatformId == platform::kPlatformWindows) {
-                ++windows9x;
-            }
-            if (OpenWide(absent, platform::kGenericRead, platform::kOpenExisting) == platform::InvalidHandle() &&
-                platform::GetLastError() == platform::kErrorFileNotFound) {
-                ++missing;
-            }
+            if (platform::PlatformId() == platform::kPlatformWindows) ++windows9x;
+            if (ReadMissing(absent) == ERROR_FILE_NOT_FOUND) ++missing;
         });
     }
     go = true;
@@ -298,11 +279,11 @@ TEST_F(Windows9xFamily, LoaderWithoutLayerReadsButCannotWrite) {
     EXPECT_TRUE(LoadStrings(name).empty());
     EXPECT_FALSE(SaveStrings(name, {"new"}));
     {
-        CReportedPlatform windows9x(platform::kPlatformWindows);
+        auto windows9x = hook::ReportPlatform(platform::kPlatformWindows);
         EXPECT_EQ(std::vector<WString>{W("x")}, LoadStrings(name));
-        platform::DWORD error = 0;
+        DWORD error = 0;
         EXPECT_FALSE(SaveStrings(name, {"new"}, &error));
-        EXPECT_EQ(platform::kErrorCallNotImplemented, error);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED), error);
     }
     EXPECT_EQ(original, ReadWholeFile(name));
     EXPECT_EQ((std::vector<std::wstring>{L"empty", L"names.txt"}), m_scratch.Entries());
@@ -322,20 +303,22 @@ TEST_F(Windows9xFamily, LoaderGoesThroughTheLayer) {
     EXPECT_EQ(3, LayerCalls("GetVersionExW"));
     // The write: the target check and the temporary file. The read opens the narrow name.
     EXPECT_EQ(2, LayerCalls("CreateFileW"));
-    EXPECT_EQ(1, LayerCalls("WideCharToMultiByte"));
+    // The write's check that a read can open the name, and the read's own conversion.
+    EXPECT_EQ(2, LayerCalls("WideCharToMultiByte"));
 }
 
 // Every Windows API call of a save and of a load with the layer in use, its own resolution
 // included, failed in turn: the old file keeps its bytes and no temporary file is left. The
 // caller reads the failed call's error, or ERROR_CALL_NOT_IMPLEMENTED where the failure cost the
-// layer. Only a failed first close and a failed deletion of the backup are outlived.
+// layer. Only a failed first close, a failed deletion of the backup and a share's refusal that
+// the transfer waits out are outlived.
 TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
     PlaceLayerBesideApplication();
     SetDirectories(L"", m_empty);
     const std::wstring name = m_scratch.File(L"names.txt");
     const std::string original("\xFF\xFE" "x\0", 4);
     const std::string saved("\xFF\xFE" "n\0e\0w\0", 8);
-    const platform::DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
+    const DWORD kErrors[] = {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_INVALID_NAME};
     const std::vector<std::string> kResolution = {"GetModuleFileNameA", "GetSystemDirectoryA", "LoadLibraryExA",
                                                   "GetProcAddress"};
     CWindows9xStubs stubs;
@@ -360,20 +343,25 @@ TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
             // The first close is of the file a load read whole, or of the target a save only
             // looked at; the deletion is of the backup, the new file already in place.
             const bool bOutlived = (calls[k] == "CloseHandle" && n == 1) || (bSave && calls[k] == "DeleteFileW");
+            // Another process's moment of holding the file, as a share's refusal of the load's
+            // open, of the save's look at the target or of its move of the old file aside, is
+            // waited out.
+            const bool bShareRefused = calls[k] == (bSave ? "CreateFileW" : "CreateFileA") ||
+                                       (bSave && calls[k] == "MoveFileW");
             // Only the temporary's name comes from these, and they cannot fail.
             if (calls[k] == "GetCurrentProcessId" || calls[k] == "GetTickCount") continue;
-            for (platform::DWORD error : kErrors) {
+            for (DWORD error : kErrors) {
                 SCOPED_TRACE(calls[k] + " #" + std::to_string(n) + " fails with " + std::to_string(error));
                 for (const std::wstring& entry : m_scratch.Entries()) DeleteFileW(m_scratch.File(entry).c_str());
                 ASSERT_TRUE(WriteWholeFile(name, original));
                 layer::Reset();
                 bool bDone;
-                platform::DWORD reported;
+                DWORD reported;
                 {
                     CFailApiNthByName fault(calls[k], n, error);
-                    platform::SetLastError(0);
+                    ::SetLastError(0);
                     bDone = run();
-                    reported = platform::GetLastError();
+                    reported = ::GetLastError();
                 }
                 ++nRuns;
                 std::vector<std::wstring> others;
@@ -383,7 +371,10 @@ TEST_F(Windows9xFamily, EveryCallWithTheLayerFailedKeepsTheOldFile) {
                 if (bDone) {
                     // A function the layer did not give falls back to kernel32's own (the
                     // conversion), or the new file was in place; at most the backup is left.
-                    EXPECT_TRUE(bResolution || bOutlived);
+                    const bool bWaitedOut = bShareRefused && n == 1 &&
+                                            (error == ERROR_SHARING_VIOLATION ||
+                                             (error == ERROR_ACCESS_DENIED && calls[k] == "MoveFileW"));
+                    EXPECT_TRUE(bResolution || bOutlived || bWaitedOut);
                     EXPECT_EQ(bSave ? saved : original, ReadWholeFile(name));
                     EXPECT_LE(others.size(), 1u);
                     if (!others.empty()) {

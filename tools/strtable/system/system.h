@@ -106,10 +106,19 @@ std::string InUseReason(const std::string& path);
 // Why every load and save fails when the library cannot tell the system's version (on the
 // Windows 9x family: no Unicode layer); empty while it can.
 std::string MissingSystemSupportReason();
+// "a device name Windows reserves" when the last component of path names one of the devices
+// Windows reserves in every directory (CON, NUL, COM1, aux.txt), which no table can be; empty
+// otherwise, and always on POSIX.
+std::string ReservedNameReason(const std::string& path);
 
 // A composed path in the form this system's calls take and its messages show: a backslash is
 // a directory separator on both, mapped to a slash on POSIX and kept as written on Windows.
 std::string SystemPath(std::string path);
+// Whether "\\?\" before a path hands it over as written (Windows), its '?' no wildcard.
+bool TakesVerbatimPrefix();
+// The path of the existing file at path with every short (8.3) alias in it replaced by its long
+// name; empty when there is no such file or the system has no aliases (POSIX).
+std::string LongPathOf(const std::string& path);
 // Why a save refuses the symbolic link or the file at path (another user's, in a shared sticky
 // directory, as the kernel's fs.protected_symlinks and fs.protected_regular rules have it);
 // empty when it is none such.

@@ -26,6 +26,7 @@ namespace strtable {
 std::string NoWriteReason(const std::string&) { return "permission denied"; }
 std::string InUseReason(const std::string&) { return std::string(); }
 std::string MissingSystemSupportReason() { return std::string(); }
+std::string ReservedNameReason(const std::string&) { return std::string(); }
 
 bool WriteText(std::FILE* stream, const char* pData, size_t size) {
     return std::fwrite(pData, 1, size, stream) == size;
@@ -43,6 +44,10 @@ std::string SystemPath(std::string path) {
     for (char& c : path) c = stringloader::format::MapSeparator(c);
     return path;
 }
+
+bool TakesVerbatimPrefix() { return false; }
+
+std::string LongPathOf(const std::string&) { return std::string(); }
 
 namespace {
 

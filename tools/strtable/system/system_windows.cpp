@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "StringLoader.h"
+#include "device_names.h"
 
 namespace strtable {
 
@@ -35,6 +36,9 @@ volatile LONG g_pending = 0;
 
 // What an interrupt says before the process ends.
 std::string g_saying;
+
+// A name the library refuses with ERROR_BAD_DEVICE, and the tool before it.
+const char kReservedName[] = "a device name Windows reserves";
 
 // Files were registered after their directories, so they go first.
 void RemoveTemporaries() {
@@ -186,6 +190,9 @@ std::string LastErrorCause() {
         case ERROR_OUTOFMEMORY: return "out of memory";
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION: return "another program has the file open";
+        case ERROR_NO_UNICODE_TRANSLATION:
+            return "the name holds a character outside the ANSI code page, by which Windows 95, 98 and Me open files";
+        case ERROR_BAD_DEVICE: return kReservedName;
         default: return std::string();
     }
 }
@@ -287,7 +294,30 @@ std::string MissingSystemSupportReason() {
            "Layer for Unicode (unicows.dll) beside the program or in the system folder";
 }
 
+std::string ReservedNameReason(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return stringloader::format::IsReservedDeviceName(wide.c_str(), wide.size()) ? kReservedName : std::string();
+}
+
 std::string SystemPath(std::string path) { return path; }
+
+bool TakesVerbatimPrefix() { return true; }
+
+std::string LongPathOf(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD units = GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (units == 0) return std::string();
+    std::wstring longPath(units, L'\0');
+    const DWORD length = GetLongPathNameW(wide.c_str(), &longPath[0], units);
+    if (length == 0 || length >= units) return std::string();
+    longPath.resize(length);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, longPath.c_str(), static_cast<int>(length), nullptr, 0, nullptr,
+                                          nullptr);
+    std::string utf8(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, longPath.c_str(), static_cast<int>(length), &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
 
 // A save replaces a link on Windows rather than following it.
 std::string RefusedInSharedDirectory(const std::string&) { return ""; }

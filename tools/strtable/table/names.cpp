@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "system/system.h"
+#include "table/table_form.h"
 #include "table_format.h"
 
 namespace strtable {
@@ -42,12 +43,23 @@ std::string NativePath(const Units& name) {
 
 std::string NameProblem(const Units& name) {
     if (name.empty()) return "the file name is empty";
-    if (std::any_of(name.begin(), name.end(), stringloader::format::IsWildcard<SLWCHAR>))
+    const size_t nPrefix =
+        TakesVerbatimPrefix() && stringloader::format::HasVerbatimPrefix(name.c_str()) ? format::kVerbatimPrefixUnits : 0;
+    if (std::any_of(name.begin() + nPrefix, name.end(), stringloader::format::IsWildcard<SLWCHAR>))
         return "the library refuses names holding ? or *";
     if (ComposedPath(name).size() > kMaxPathUnits)
         return "the path is longer than " + std::to_string(kMaxPathUnits) + " characters";
-    return std::string();
+    return ReservedNameReason(UnitsToUtf8(ComposedPath(name)));
 }
 
+std::string ShortNameProblem(const std::string& path) {
+    if (!format::MayBeShortAlias(path.data(), path.data() + path.size())) return std::string();
+    const std::string longPath = LongPathOf(path);
+    if (longPath.empty() || FormOfName(longPath) == FormOfName(path)) return std::string();
+    const std::string::size_type slash = longPath.find_last_of("\\/");
+    const std::string leaf = slash == std::string::npos ? longPath : longPath.substr(slash + 1);
+    return "the short name of " + leaf + ", whose own name chooses the " + FormName(FormOfName(longPath)) +
+           " form: name the table " + leaf;
+}
 
 }  // namespace strtable

@@ -18,6 +18,10 @@ std::string NativePath(const Units& name);
 // Names the library refuses before opening anything; the reason, or empty.
 std::string NameProblem(const Units& name);
 
+// A short (8.3) alias of an existing file whose own name chooses the other form, which the
+// library refuses to read or write by: the reason, or empty. path is a native path.
+std::string ShortNameProblem(const std::string& path);
+
 }  // namespace strtable
 
 #endif

@@ -109,6 +109,8 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
         *pReason = NameProblem(units);
         if (!pReason->empty()) return false;
         m_path = NativePath(units);
+        *pReason = ShortNameProblem(m_path);
+        if (!pReason->empty()) return false;
         m_form = FormOfName(name);
         if (lock && !NeedsSpool(m_path) && !Lock(&m_pLock, pReason)) return false;
     }
@@ -161,12 +163,17 @@ bool Table::Open(const std::string& name, bool load, bool anyForm, bool lock, st
     }
     // Every command reports it alike, whatever it makes of a table it cannot read.
     if (LastErrorIsOutOfMemory()) throw std::bad_alloc();
+    // The library's own reason, before the tool's calls change it: the file may read well by
+    // the time the tool looks (a save was replacing it), or read well only to the tool.
+    const std::string cause = LastErrorCause();
+    const std::string words = LastErrorWords();
     *pReason = MissingSystemSupportReason();
+    if (pReason->empty()) *pReason = cause;
     if (!pReason->empty()) return false;
     const Diagnosis diagnosis = DiagnosePath(m_path, m_form);
     *pReason = diagnosis.problem;
     if (diagnosis.unreadable && !m_pSpool && m_path != name) *pReason += " (looked for " + m_path + ")";
-    if (pReason->empty()) *pReason = "could not be loaded";
+    if (pReason->empty()) *pReason = words.empty() ? "could not be loaded" : "could not be loaded: " + words;
     return false;
 }
 

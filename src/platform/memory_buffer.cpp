@@ -4,7 +4,7 @@
 #include <new>
 
 #include "memory/allocation.h"
-#include "platform/memory_advice.h"
+#include "memory_advice.h"
 #include "table_format.h"
 
 namespace stringloader {

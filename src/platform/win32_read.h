@@ -1,0 +1,25 @@
+// The read's open of a whole file on Windows (the platform's CreateFileW and CreateFileA): a
+// reserved device name is refused with ERROR_BAD_DEVICE, since a device is no table and reading
+// one may never end; and another process's brief hold of the file is waited out (win32_retry.h):
+// a save's look at its target or a moment of its move (a sharing violation), or on the 9x family
+// the moment between a save's two moves, when the table is under its backup's name (a name not
+// found, with the backup beside it or the name back by the time that is looked at).
+#ifndef STRINGLOADER_WIN32_READ_H
+#define STRINGLOADER_WIN32_READ_H
+
+#include <windows.h>
+
+namespace stringloader {
+namespace platform {
+namespace win32 {
+
+HANDLE OpenToRead(const WCHAR* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
+HANDLE OpenToRead(const char* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
+                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
+
+}  // namespace win32
+}  // namespace platform
+}  // namespace stringloader
+
+#endif
