@@ -32,7 +32,7 @@ struct SRacer {
 }  // namespace
 
 TEST(Win32ConcurrentSaves, TwoProcessesSavingAndLoadingOneTableNeverFail) {
-    for (platform::DWORD id : kFamilies) {
+    for (DWORD id : kFamilies) {
         SCOPED_TRACE(FamilyLabel(id));
         CScratchDirectory scratch;
         CScratchDirectory outputs;

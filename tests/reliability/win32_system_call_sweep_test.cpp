@@ -28,12 +28,12 @@ const std::vector<WString> kNew = {W("alpha"), W("beta"), W("gamma")};
 
 std::wstring Wide(const char* p) { return std::wstring(p, p + std::strlen(p)); }
 
-bool IsShareError(platform::DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
+bool IsShareError(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED; }
 
 // Whether one failure of the nth call of entry is waited out: the load's open and the save's
 // look at the target refused by a share; the NT family's move, or the 9x family's move of the
 // old file aside, refused by a share or as a file held open.
-bool IsWaitedOut(const std::string& entry, unsigned n, platform::DWORD error, platform::DWORD family, bool bExists) {
+bool IsWaitedOut(const std::string& entry, unsigned n, DWORD error, DWORD family, bool bExists) {
     if (entry.compare(0, 10, "CreateFile") == 0) return n == 1 && error == ERROR_SHARING_VIOLATION;
     if (entry.compare(0, 10, "MoveFileEx") == 0) return family == platform::kPlatformNT && IsShareError(error);
     if (entry.compare(0, 8, "MoveFile") == 0) return bExists && n == 1 && IsShareError(error);

@@ -316,13 +316,14 @@ TEST_F(FileTransfer, FailedReplaceKeepsTheOldFileAndLeavesNoTemporary) {
         uint32_t m_error;
     } cases[] = {
 #ifdef _WIN32
-        {"CreateFileW", 1, ERROR_SHARING_VIOLATION},  // the target's check
+        {"CreateFileW", 1, ERROR_ACCESS_DENIED},  // the target's check
         {"CreateFileW", 2, ERROR_ACCESS_DENIED},      // the temporary
         {"WriteFile", 1, ERROR_DISK_FULL},
         {"FlushFileBuffers", 1, ERROR_WRITE_FAULT},
         {"CloseHandle", 2, ERROR_WRITE_FAULT},  // the temporary's, after the target's check
-        {"MoveFileExW", 1, ERROR_ACCESS_DENIED},
-        {"MoveFileW", 1, ERROR_ACCESS_DENIED},
+        // A move another process's hold refuses (32 or 5) is tried again: these are not.
+        {"MoveFileExW", 1, ERROR_WRITE_PROTECT},
+        {"MoveFileW", 1, ERROR_WRITE_PROTECT},
 #else
         {"open", 1, EACCES},  // the target, opened for writing
         {"open", 2, EACCES},  // the temporary
@@ -435,8 +436,9 @@ TEST_F(FileTransfer, FailedReadStepsAreReported) {
     } cases[] = {
 #ifdef _WIN32
         {"WideCharToMultiByte", ERROR_INSUFFICIENT_BUFFER, false, false},
-        {"CreateFileA", ERROR_SHARING_VIOLATION, false, false},
-        {"CreateFileW", ERROR_SHARING_VIOLATION, false, false},
+        // A sharing violation is waited out: another process's hold.
+        {"CreateFileA", ERROR_ACCESS_DENIED, false, false},
+        {"CreateFileW", ERROR_ACCESS_DENIED, false, false},
         {"GetFileSize", ERROR_INVALID_HANDLE, true, false},
         {"ReadFile", ERROR_READ_FAULT, true, true},
 #else

@@ -51,19 +51,19 @@ TEST(Win32Names, LoadsAndSavesRefuseReservedDeviceNames) {
     CScratchDirectory scratch;
     DefaultDirectoryReset reset;
     const std::vector<std::wstring> names = {L"CON", L"NUL", L"COM1", L"aux.txt", L"Con.dat", L"nul.tar.gz"};
-    for (platform::DWORD family : kFamilies) {
-        CReportedPlatform reported(family);
+    for (DWORD family : kFamilies) {
+        auto reported = hook::ReportPlatform(family);
         for (const std::wstring& name : names) {
             for (const std::wstring& path : {name, scratch.File(name)}) {
                 SCOPED_TRACE(Narrow(path) + ", " + FamilyLabel(family));
                 CApiRecorder recorder;
-                platform::DWORD error = 0;
+                DWORD error = 0;
                 EXPECT_FALSE(SaveStrings(path, {"a"}, &error));
-                EXPECT_EQ(static_cast<platform::DWORD>(ERROR_BAD_DEVICE), error);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_DEVICE), error);
                 LoaderPtr loader = Loader(path);
-                platform::SetLastError(0);
+                ::SetLastError(0);
                 EXPECT_EQ(0u, loader->Load(1));
-                EXPECT_EQ(static_cast<platform::DWORD>(ERROR_BAD_DEVICE), platform::GetLastError());
+                EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_DEVICE), ::GetLastError());
                 for (const std::string& call : recorder.m_names) {
                     EXPECT_EQ(std::string::npos, call.find("CreateFile")) << call;
                 }
@@ -106,20 +106,17 @@ const char* FoldLabel(EFold fold) {
 
 // A save of the target by the wide or the narrow name, on the NT family.
 bool Save(const std::wstring& target, bool bWide) {
-    platform::SReplacement replacement;
-    const BOOL bBegun = bWide ? platform::Table().BeginReplaceW(target.c_str(), platform::kGenericWrite,
-                                                                platform::kFileShareRead | platform::kFileShareWrite,
-                                                                platform::kFileAttributeNormal, &replacement)
-                              : platform::Table().BeginReplaceA(Narrow(target).c_str(), platform::kGenericWrite,
-                                                                platform::kFileShareRead | platform::kFileShareWrite,
-                                                                platform::kFileAttributeNormal, &replacement);
-    if (!bBegun) return false;
-    platform::DWORD written = 0;
-    bool bDone = platform::Table().WriteFile(replacement.hFile, "new", 3, &written, nullptr) != 0;
-    bDone = platform::Table().CloseHandle(replacement.hFile) != 0 && bDone;
-    bDone = bDone && platform::Table().MoveReplacement(&replacement) != 0;
-    if (!bDone) platform::Table().DeleteReplacement(&replacement);
-    return bDone;
+    platform::SStatus status = platform::Success();
+    const std::string narrow = Narrow(target);
+    const platform::STransferName name = {bWide ? reinterpret_cast<const SLWCHAR*>(target.c_str()) : nullptr,
+                                          bWide ? nullptr : narrow.c_str(), platform::kPlatformNT};
+    status = platform::ReplaceFileFrom(
+        name,
+        [](void*, platform::FnWritePiece* pWrite, void* pWriter) {
+            return pWrite(pWriter, reinterpret_cast<const uint8_t*>("new"), 3);
+        },
+        nullptr);
+    return status.Ok();
 }
 
 }  // namespace

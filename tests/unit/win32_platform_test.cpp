@@ -173,12 +173,14 @@ TEST(Win32Seam, ReadOutcomes) {
 }
 
 // A unit the ANSI code page cannot hold becomes its default character, which no file name may
-// contain: by the narrow name the replace and the read both fail and create nothing.
+// contain: the narrow name is refused, and by it the replace and the read both fail and create
+// nothing.
 TEST(Win32Seam, NameOutsideTheAnsiCodePageDoesNotOpenByTheNarrowName) {
     CScratchDirectory scratch;
     const std::wstring path = scratch.File(L"rune-\x16A0.txt");
     char aNarrow[platform::kNarrowPathBytes];
-    ASSERT_EQ(Ok(), Outcome(platform::NarrowPath(reinterpret_cast<const SLWCHAR*>(path.c_str()), aNarrow)));
+    ASSERT_EQ(Expected(SL_INVALID_NAME, ERROR_NO_UNICODE_TRANSLATION),
+              Outcome(platform::NarrowPath(reinterpret_cast<const SLWCHAR*>(path.c_str()), aNarrow)));
     EXPECT_NE(nullptr, std::strchr(aNarrow, '?'));
 
     const platform::STransferName narrow = {nullptr, aNarrow, platform::kPlatformNT};
@@ -209,7 +211,7 @@ TEST(Win32Seam, NarrowPathIsTheAnsiCodePagesWithoutLookAlikes) {
     char aNarrow[platform::kNarrowPathBytes];
     // A with a macron: best fit would make it a plain A.
     const SLWCHAR kLookAlike[] = {'C', ':', '\\', 0x0100, '.', 't', 'x', 't', 0};
-    ASSERT_EQ(Ok(), Outcome(platform::NarrowPath(kLookAlike, aNarrow)));
+    ASSERT_EQ(Expected(SL_INVALID_NAME, ERROR_NO_UNICODE_TRANSLATION), Outcome(platform::NarrowPath(kLookAlike, aNarrow)));
     EXPECT_STREQ("C:\\?.txt", aNarrow);
     EXPECT_EQ(static_cast<UINT>(CP_ACP), codePage);
     EXPECT_EQ(static_cast<DWORD>(WC_NO_BEST_FIT_CHARS), flags);

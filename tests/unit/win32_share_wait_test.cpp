@@ -41,7 +41,7 @@ private:
 
 class CFamilySurface {
 public:
-    explicit CFamilySurface(platform::DWORD id) {
+    explicit CFamilySurface(DWORD id) {
         if (id == platform::kPlatformWindows) m_p.reset(new CWindows9xSurface);
     }
 
@@ -57,7 +57,7 @@ private:
 TEST(Win32ShareWait, HoldIsWaitedOutOrFailsAsInUse) {
     const struct SCase {
         const char* m_pLabel;
-        platform::DWORD m_family;
+        DWORD m_family;
         bool m_bSave;
         DWORD m_access;  // the holder's
         DWORD m_share;
@@ -83,7 +83,7 @@ TEST(Win32ShareWait, HoldIsWaitedOutOrFailsAsInUse) {
             ASSERT_NE(INVALID_HANDLE_VALUE, hHolder);
             CFamilySurface family(c.m_family);
             bool bDone;
-            platform::DWORD error = 0;
+            DWORD error = 0;
             std::vector<WString> loaded;
             unsigned nPauses;
             {
@@ -95,9 +95,9 @@ TEST(Win32ShareWait, HoldIsWaitedOutOrFailsAsInUse) {
                     bDone = SaveStrings(path, {"alpha", "beta", "gamma"}, &error);
                 } else {
                     LoaderPtr loader = Loader(path);
-                    platform::SetLastError(0);
+                    ::SetLastError(0);
                     bDone = loader->Load(1) != 0;
-                    error = platform::GetLastError();
+                    error = ::GetLastError();
                     loaded = Strings(*loader);
                 }
                 nPauses = pauses.Count();
@@ -111,7 +111,7 @@ TEST(Win32ShareWait, HoldIsWaitedOutOrFailsAsInUse) {
                 }
             } else {
                 EXPECT_EQ(stringloader::platform::win32::kRetryTries, nPauses);
-                EXPECT_EQ(static_cast<platform::DWORD>(ERROR_SHARING_VIOLATION), error);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), error);
             }
             EXPECT_EQ(bDone && c.m_bSave ? TableBytes(kNew, false) : TableBytes(kOld, false), ReadWholeFile(path));
             EXPECT_EQ(std::vector<std::wstring>{L"names.txt"}, scratch.Entries());
@@ -135,7 +135,7 @@ TEST(Win32ShareWait, LoadBetweenTheTwoMovesOf9xSaveWaitsForTheNewTable) {
         {"no backup", false, false, 0},
         {"the save done before the look", false, true, 1},
     };
-    for (platform::DWORD family : kFamilies) {
+    for (DWORD family : kFamilies) {
         for (const SCase& c : cases) {
             SCOPED_TRACE(std::string(FamilyLabel(family)) + ", " + c.m_pLabel);
             CScratchDirectory scratch;
@@ -169,13 +169,13 @@ TEST(Win32ShareWait, LoadBetweenTheTwoMovesOf9xSaveWaitsForTheNewTable) {
                     return arrive(narrowOpens.Previous(p, a, sh, sa, d, f, t));
                 });
             LoaderPtr loader = Loader(path);
-            platform::SetLastError(0);
+            ::SetLastError(0);
             const bool bLoaded = loader->Load(1) != 0;
             EXPECT_EQ(c.m_bMovedIn, bLoaded);
             if (bLoaded) {
                 EXPECT_EQ(kNew, Strings(*loader));
             } else {
-                EXPECT_EQ(platform::kErrorFileNotFound, platform::GetLastError());
+                EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), ::GetLastError());
             }
             EXPECT_EQ(c.m_nPauses, pauses.Count());
         }
@@ -204,11 +204,11 @@ TEST(Win32ShareWait, NineXSaveMeetingAnotherSavesTableLeavesNoBackup) {
             return moves.Previous(pFrom, pTo);
         });
         CPauses pauses(0, nullptr);
-        platform::DWORD error = 0;
+        DWORD error = 0;
         const bool bSaved = SaveStrings(path, {"alpha", "beta", "gamma"}, &error);
         EXPECT_EQ(!bEveryTime, bSaved);
         if (bEveryTime) {
-            EXPECT_EQ(static_cast<platform::DWORD>(ERROR_ALREADY_EXISTS), error);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), error);
             EXPECT_EQ(other, ReadWholeFile(path));
             EXPECT_EQ(stringloader::platform::win32::kRetryTries, pauses.Count());
         } else {
