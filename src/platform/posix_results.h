@@ -36,20 +36,12 @@ namespace posix {
     X(ENOMEM, SL_NO_MEMORY)
 
 inline int ResultOfErrno(int error) {
-    if (error == 0) return SL_OK;
-    struct SResultOf {
-        int nError;
-        int nResult;
-    };
-    static constexpr SResultOf kResults[] = {
+    static constexpr SResultOf<int> kResults[] = {
 #define X(value, result) {value, result},
         STRINGLOADER_POSIX_RESULTS(X)
 #undef X
     };
-    for (const SResultOf& entry : kResults) {
-        if (entry.nError == error) return entry.nResult;
-    }
-    return SL_IO_ERROR;
+    return error == 0 ? SL_OK : ResultIn(kResults, error);
 }
 
 }  // namespace posix

@@ -5,6 +5,8 @@
 #ifndef STRINGLOADER_RESULTS_H
 #define STRINGLOADER_RESULTS_H
 
+#include <cstddef>
+
 #include "stringloader_c.h"
 
 // X(name, value, text)
@@ -27,5 +29,27 @@
     static_assert(name == value, #name " keeps its value");
 STRINGLOADER_RESULTS(STRINGLOADER_CHECK_RESULT)
 #undef STRINGLOADER_CHECK_RESULT
+
+namespace stringloader {
+namespace platform {
+
+// A platform's error and the result it stands for: one row of that platform's table.
+template <class Error>
+struct SResultOf {
+    Error nError;
+    int nResult;
+};
+
+// The result an error stands for in the table; SL_IO_ERROR for one the table does not hold.
+template <class Error, size_t nRows>
+int ResultIn(const SResultOf<Error> (&aTable)[nRows], Error error) {
+    for (const SResultOf<Error>& row : aTable) {
+        if (row.nError == error) return row.nResult;
+    }
+    return SL_IO_ERROR;
+}
+
+}  // namespace platform
+}  // namespace stringloader
 
 #endif

@@ -44,20 +44,12 @@ constexpr unsigned long kErrorDiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXC
     X(ERROR_OUTOFMEMORY, SL_NO_MEMORY)
 
 inline int ResultOfError(unsigned long error) {
-    if (error == ERROR_SUCCESS) return SL_OK;
-    struct SResultOf {
-        unsigned long nError;
-        int nResult;
-    };
-    static constexpr SResultOf kResults[] = {
+    static constexpr SResultOf<unsigned long> kResults[] = {
 #define X(value, result) {value, result},
         STRINGLOADER_WIN32_RESULTS(X)
 #undef X
     };
-    for (const SResultOf& entry : kResults) {
-        if (entry.nError == error) return entry.nResult;
-    }
-    return SL_IO_ERROR;
+    return error == ERROR_SUCCESS ? SL_OK : ResultIn(kResults, error);
 }
 
 }  // namespace win32

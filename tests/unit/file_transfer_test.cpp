@@ -9,6 +9,7 @@
 
 #include "system_faults.h"
 #include "temp_directory.h"
+#include "transfer_descriptor.h"
 #include "test_support.h"
 
 namespace {
@@ -42,25 +43,6 @@ WString Native(WString path) {
 // The test's names are ASCII: a byte is a unit.
 WString Widened(const char* pNarrow) { return W(pNarrow); }
 
-std::string Bytes(const SMemoryBufferInfo& info) {
-    return info.pBuffer == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(info.pBuffer), info.nSize);
-}
-
-// A descriptor that frees what a step put in it and tells whether a step touched it.
-struct CDescriptor {
-    uint8_t m_sentinel = 0;
-    SMemoryBufferInfo m_info = {7, 99, &m_sentinel};
-    CDescriptor() {}
-    explicit CDescriptor(const std::string& bytes) {
-        m_info.nSize = static_cast<uint32_t>(bytes.size());
-        m_info.pBuffer = new uint8_t[bytes.size() + 4]();
-        std::copy(bytes.begin(), bytes.end(), m_info.pBuffer);
-    }
-    ~CDescriptor() {
-        if (m_info.pBuffer != &m_sentinel) delete[] m_info.pBuffer;
-    }
-    bool Untouched() const { return m_info.nParam == 7 && m_info.nSize == 99 && m_info.pBuffer == &m_sentinel; }
-};
 
 // The name each open of a file for reading was given, as the system was handed it.
 struct COpenRecorder {
