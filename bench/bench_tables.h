@@ -53,11 +53,11 @@ inline WString LibraryName(const std::filesystem::path& path) {
 class CNoFlush {
 public:
 #ifdef _WIN32
-    CNoFlush() { platform::win32::api::Table().FlushFileBuffers.m_pCurrent = [](HANDLE) -> BOOL { return TRUE; }; }
-    ~CNoFlush() { platform::win32::api::Restore("FlushFileBuffers"); }
+    CNoFlush() { stringloader::platform::win32::api::Table().FlushFileBuffers.m_pCurrent = [](HANDLE) -> BOOL { return TRUE; }; }
+    ~CNoFlush() { stringloader::platform::win32::api::Restore("FlushFileBuffers"); }
 #else
-    CNoFlush() { platform::posix::Table().Fsync.m_pCurrent = [](int) { return 0; }; }
-    ~CNoFlush() { platform::posix::Restore("fsync"); }
+    CNoFlush() { stringloader::platform::posix::Table().Fsync.m_pCurrent = [](int) { return 0; }; }
+    ~CNoFlush() { stringloader::platform::posix::Restore("fsync"); }
 #endif
     CNoFlush(const CNoFlush&) = delete;
     CNoFlush& operator=(const CNoFlush&) = delete;
