@@ -363,13 +363,12 @@ bool CarryOver(const Char* pTarget, const Char* pTemporary) {
     return CarrySecurity(pTarget, pTemporary);
 }
 
-// Closes the lock handle, if any, without losing the last error.
+// Closes the lock handle, if any. The outcome of a failed step is taken before this clean-up,
+// so the last error need not be kept.
 void CloseLock(SReplacement& replacement) {
     if (replacement.hLock == nullptr || replacement.hLock == INVALID_HANDLE_VALUE) return;
-    const ::DWORD error = ::GetLastError();
     api::Table().CloseHandle(replacement.hLock);
     replacement.hLock = INVALID_HANDLE_VALUE;
-    ::SetLastError(error);
 }
 
 template <class Char>
