@@ -13,6 +13,7 @@
 #include "platform/host_error.h"
 #include "table_support.h"
 #include "win32_api_hook.h"
+#include "win32_short_alias.h"
 
 namespace {
 
@@ -93,10 +94,7 @@ TEST_F(Win32CCause, ShortAliasOfATableOfTheOtherFormIsAnInvalidName) {
     const std::string encoded = TableBytes({W("old")}, true);
     m_directory.Put("release-notes.txt2", encoded);
     const WString path = m_directory.Name("release-notes.txt2");
-    wchar_t aShort[MAX_PATH];
-    const DWORD units = GetShortPathNameW(path.c_str(), aShort, MAX_PATH);
-    ASSERT_TRUE(units > 0 && units < MAX_PATH);
-    m_name = WString(aShort, units);
+    m_name = ShortAliasOfLeaf(path);
     ASSERT_NE(WString::npos, m_name.find(L'~'));
     for (bool bSave : {false, true}) {
         SCOPED_TRACE(bSave ? "save" : "load");

@@ -13,6 +13,7 @@
 #include "win32_api_hook.h"
 #include "win32_loader_support.h"
 #include "win32_scratch_directory.h"
+#include "win32_short_alias.h"
 
 namespace {
 
@@ -147,20 +148,6 @@ TEST(Win32Loader, NamesBeginningWithTwoSeparatorsAreTakenWhole) {
     EXPECT_TRUE(scratch.Entries(L"other").empty());
 }
 
-namespace {
-
-// The short (8.3) alias the system gives the file, or "" when it gives none.
-std::wstring ShortName(const std::wstring& path) {
-    wchar_t aShort[MAX_PATH];
-    const DWORD units = GetShortPathNameW(path.c_str(), aShort, MAX_PATH);
-    if (units == 0 || units >= MAX_PATH) return std::wstring();
-    const std::wstring shortPath(aShort, units);
-    const std::wstring leaf = shortPath.substr(shortPath.find_last_of(L'\\') + 1);
-    return leaf == path.substr(path.find_last_of(L'\\') + 1) ? std::wstring() : shortPath;
-}
-
-}  // namespace
-
 // Wine, as Windows, gives a long name a short alias ("RELE~ZHH.TXT" for release-notes.txt2),
 // whose extension is the long one's cut to three units: by the alias the name would choose the
 // other form than the file's own name. Such an alias is refused for loading and saving
@@ -187,7 +174,7 @@ TEST(Win32Loader, ShortAliasOfATableOfTheOtherFormIsRefused) {
     for (const Case& c : cases) {
         const std::wstring path = scratch.File(c.pLong);
         ASSERT_TRUE(WriteWholeFile(path, TableBytes(kOld, c.bEncoded)));
-        const std::wstring alias = ShortName(scratch.File(c.pAliased));
+        const std::wstring alias = ShortAliasOfLeaf(scratch.File(c.pAliased));
         ASSERT_FALSE(alias.empty()) << "no short name for " << Narrow(c.pAliased);
         const std::wstring name = alias + std::wstring(c.pLong).substr(std::wcslen(c.pAliased));
         for (DWORD id : kFamilies) {

@@ -13,6 +13,7 @@
 #include "system/console.h"
 #include "system/system.h"
 #include "table/file_bytes.h"
+#include "win32_short_alias.h"
 
 namespace {
 
@@ -200,10 +201,7 @@ TEST_F(StrtableWindows, ShortNameOfATableOfTheOtherFormIsRefused) {
     const SRun made = Run({L"import", table}, "a\nb\n");
     ASSERT_EQ(0u, made.status) << made.err;
     const std::string encoded = ReadAll(table);
-    wchar_t aShort[MAX_PATH];
-    const DWORD units = GetShortPathNameW(table.c_str(), aShort, MAX_PATH);
-    ASSERT_TRUE(units > 0 && units < MAX_PATH);
-    const std::wstring alias(aShort, units);
+    const std::wstring alias = ShortAliasOfLeaf(table);
     ASSERT_NE(std::wstring::npos, alias.find(L'~')) << Utf8(alias);
     for (const std::vector<std::wstring>& args :
          {std::vector<std::wstring>{L"import", alias}, std::vector<std::wstring>{L"count", alias}}) {
