@@ -14,14 +14,11 @@ namespace platform {
 
 namespace {
 
-// read may not take a count past SSIZE_MAX.
-constexpr uint32_t kChunkBytes = 1u << 30;
-
 // Reads n bytes at p; a file that ends sooner is a short read, the file changed under us.
 SStatus ReadAll(int fd, uint8_t* p, uint32_t n) {
     uint32_t done = 0;
     while (done < n) {
-        const uint32_t chunk = n - done < kChunkBytes ? n - done : kChunkBytes;
+        const uint32_t chunk = n - done < posix::kChunkBytes ? n - done : posix::kChunkBytes;
         const ssize_t nRead = posix::Read(fd, p + done, chunk);
         if (nRead <= 0) {
             // What the read did not fill is zero, as in a buffer zeroed before the read.

@@ -16,10 +16,8 @@ namespace platform {
 
 namespace {
 
+using posix::kChunkBytes;
 using posix::kNativePathBytes;
-
-// write may not take a count past SSIZE_MAX.
-constexpr uint32_t kChunkBytes = 1u << 30;
 
 // Two native paths: too large for a small thread stack.
 struct SReplacement {

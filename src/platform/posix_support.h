@@ -13,6 +13,8 @@ namespace platform {
 namespace posix {
 
 constexpr size_t kNativePathBytes = 8192;
+// The most one read or write is handed: neither may take a count past SSIZE_MAX.
+constexpr uint32_t kChunkBytes = 1u << 30;
 
 // The status of a step that failed with this errno value (EIO for none).
 SStatus StatusOfErrno(int error);

@@ -45,7 +45,6 @@ bool IsSameInCapitals(const WCHAR* pFirst, const WCHAR* pSecond, size_t n, bool*
 
 bool IsSameName(const WCHAR* pFirst, const WCHAR* pSecond, size_t n) {
     if (n == 0) return true;
-    const ::DWORD error = ::GetLastError();
     const int units = static_cast<int>(n);
     const int order = api::Table().CompareStringOrdinal(pFirst, units, pSecond, units, TRUE);
     bool bSame = order == CSTR_EQUAL;
@@ -54,7 +53,6 @@ bool IsSameName(const WCHAR* pFirst, const WCHAR* pSecond, size_t n) {
         bSame = IsSameInCapitals(pFirst, pSecond, n, &bMapped);
         if (!bMapped) bSame = IsSameAscii(pFirst, pSecond, n);
     }
-    ::SetLastError(error);
     return bSame;
 }
 
@@ -76,12 +74,10 @@ bool IsSiblingOf(const char* pEntry, const char* pName, size_t nName, const char
     WCHAR aEntry[kEntryUnits];
     WCHAR aName[kEntryUnits];
     api::SCalls& calls = api::Table();
-    const ::DWORD error = ::GetLastError();
     const int nWideEntry = calls.MultiByteToWideChar(CP_ACP, 0, pEntry, -1, aEntry, kEntryUnits);
     const int nWideName = nName == 0 ? 0
                                      : calls.MultiByteToWideChar(CP_ACP, 0, pName, static_cast<int>(nName), aName,
                                                                  kEntryUnits - 1);
-    ::SetLastError(error);
     if (nWideEntry == 0 || (nName != 0 && nWideName == 0)) return false;
     aName[nWideName] = 0;
     return IsSiblingOf(aEntry, aName, static_cast<size_t>(nWideName), pExtension);

@@ -17,58 +17,49 @@ namespace {
 size_t Length(const WCHAR* p) { return std::wcslen(p); }
 size_t Length(const char* p) { return std::strlen(p); }
 
-HANDLE Open(const WCHAR* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity, ::DWORD disposition,
-            ::DWORD flags, HANDLE hTemplate) {
-    return api::Table().CreateFileW(pName, access, share, pSecurity, disposition, flags, hTemplate);
+HANDLE Open(const WCHAR* pName, ::DWORD share) {
+    return api::Table().CreateFileW(pName, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-HANDLE Open(const char* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity, ::DWORD disposition,
-            ::DWORD flags, HANDLE hTemplate) {
-    return api::Table().CreateFileA(pName, access, share, pSecurity, disposition, flags, hTemplate);
+HANDLE Open(const char* pName, ::DWORD share) {
+    return api::Table().CreateFileA(pName, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool Exists(const WCHAR* pName) { return api::Table().GetFileAttributesW(pName) != INVALID_FILE_ATTRIBUTES; }
 bool Exists(const char* pName) { return api::Table().GetFileAttributesA(pName) != INVALID_FILE_ATTRIBUTES; }
 
 // A name not found while a 9x save is between its two moves: its backup lies beside, or, the
-// save done since, the name is back. Keeps the last error.
+// save done since, the name is back.
 template <class Char>
 bool IsBetweenMoves(const Char* pName) {
-    const ::DWORD error = ::GetLastError();
-    const bool bBetween = HasBackup(pName) || Exists(pName);
-    ::SetLastError(error);
-    return bBetween;
+    return HasBackup(pName) || Exists(pName);
 }
 
 template <class Char>
-HANDLE OpenWaiting(const Char* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
-                   ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
+HANDLE OpenWaiting(const Char* pName, ::DWORD share) {
     if (pName != nullptr && format::IsReservedDeviceName(pName, Length(pName))) {
         ::SetLastError(ERROR_BAD_DEVICE);
         return INVALID_HANDLE_VALUE;
     }
     CRetry retry;
     for (;;) {
-        const HANDLE hFile = Open(pName, access, share, pSecurity, disposition, flags, hTemplate);
+        const HANDLE hFile = Open(pName, share);
         if (hFile != INVALID_HANDLE_VALUE) return hFile;
         const ::DWORD error = ::GetLastError();
-        const bool bMoment = error == ERROR_SHARING_VIOLATION ||
-                             (error == ERROR_FILE_NOT_FOUND && disposition == OPEN_EXISTING && IsBetweenMoves(pName));
-        if (!bMoment || !retry.Pause()) return INVALID_HANDLE_VALUE;
+        const bool bMoment =
+            error == ERROR_SHARING_VIOLATION || (error == ERROR_FILE_NOT_FOUND && IsBetweenMoves(pName));
+        if (!bMoment || !retry.Pause()) {
+            ::SetLastError(error);  // the open's, not the looks beside it
+            return INVALID_HANDLE_VALUE;
+        }
     }
 }
 
 }  // namespace
 
-HANDLE OpenToRead(const WCHAR* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
-                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
-    return OpenWaiting(pName, access, share, pSecurity, disposition, flags, hTemplate);
-}
+HANDLE OpenToRead(const WCHAR* pName, ::DWORD share) { return OpenWaiting(pName, share); }
 
-HANDLE OpenToRead(const char* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
-                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate) {
-    return OpenWaiting(pName, access, share, pSecurity, disposition, flags, hTemplate);
-}
+HANDLE OpenToRead(const char* pName, ::DWORD share) { return OpenWaiting(pName, share); }
 
 }  // namespace win32
 }  // namespace platform

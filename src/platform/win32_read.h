@@ -13,10 +13,10 @@ namespace stringloader {
 namespace platform {
 namespace win32 {
 
-HANDLE OpenToRead(const WCHAR* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
-                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
-HANDLE OpenToRead(const char* pName, ::DWORD access, ::DWORD share, LPSECURITY_ATTRIBUTES pSecurity,
-                  ::DWORD disposition, ::DWORD flags, HANDLE hTemplate);
+// The file opened for reading, existing, with the share given; INVALID_HANDLE_VALUE with the
+// last error of the open that failed.
+HANDLE OpenToRead(const WCHAR* pName, ::DWORD share);
+HANDLE OpenToRead(const char* pName, ::DWORD share);
 
 }  // namespace win32
 }  // namespace platform

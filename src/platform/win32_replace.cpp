@@ -212,13 +212,11 @@ void RemoveCrashedTemporaries(const Char* pTarget) {
 // or crashed there.
 template <class Char>
 bool HasBackupBeside(const Char* pTarget) {
-    const ::DWORD error = ::GetLastError();
     bool bFound = false;
     ForEachSibling(pTarget, ".bak", [&](const Char*) {
         bFound = true;
         return false;
     });
-    ::SetLastError(error);
     return bFound;
 }
 

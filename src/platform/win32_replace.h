@@ -42,7 +42,7 @@ BOOL DeleteReplacement(SReplacement* pReplacement);
 BOOL GetReplacementFreeSpace(const SReplacement* pReplacement, uint64_t* pFreeBytes);
 
 // Whether a backup a 9x save names after the target lies beside it: the read's sign that a save
-// is between its two moves. Keeps the last error.
+// is between its two moves.
 bool HasBackup(const WCHAR* pTarget);
 bool HasBackup(const char* pTarget);
 

@@ -94,11 +94,8 @@ SStatus Finish(win32::SReplacement& replacement, FnMakeFile* pMake, void* pSourc
 SStatus ReadWholeFile(const STransferName& name, SMemoryBufferInfo* pInfo) {
     // A load lets a save replace the file under it; the 9x family's CreateFile refuses that share.
     const ::DWORD share = name.nPlatformId == kPlatformNT ? FILE_SHARE_READ | FILE_SHARE_DELETE : FILE_SHARE_READ;
-    const HANDLE hFile = name.pWide != nullptr
-                             ? win32::OpenToRead(reinterpret_cast<const WCHAR*>(name.pWide), GENERIC_READ, share,
-                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                             : win32::OpenToRead(name.pNarrow, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE hFile = name.pWide != nullptr ? win32::OpenToRead(reinterpret_cast<const WCHAR*>(name.pWide), share)
+                                               : win32::OpenToRead(name.pNarrow, share);
     if (hFile == INVALID_HANDLE_VALUE) return LastStatus();
     const SStatus status = ReadOpen(hFile, pInfo);
     win32::api::Table().CloseHandle(hFile);  // nothing was written: a failed close loses nothing

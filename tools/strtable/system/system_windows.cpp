@@ -68,6 +68,15 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
+std::string Utf8(const std::wstring& wide) {
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], bytes, nullptr, nullptr);
+    return utf8;
+}
+
 }  // namespace
 
 void ExitRemovingTemporaries(int status) {
@@ -245,10 +254,7 @@ bool MakeTemporaryFile(std::string* pPath) {
     wchar_t directory[MAX_PATH + 1], name[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
     if (length == 0 || length > MAX_PATH || GetTempFileNameW(directory, L"stt", 0, name) == 0) return false;
-    const int units = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(units > 0 ? static_cast<size_t>(units) : 0, '\0');
-    if (units > 0) WideCharToMultiByte(CP_UTF8, 0, name, -1, &utf8[0], units, nullptr, nullptr);
-    if (!utf8.empty()) utf8.pop_back();  // the terminating zero
+    const std::string utf8 = Utf8(name);
     *pPath = utf8;
     RegisterTemporary(utf8);
     return true;
@@ -311,12 +317,7 @@ std::string LongPathOf(const std::string& path) {
     const DWORD length = GetLongPathNameW(wide.c_str(), &longPath[0], units);
     if (length == 0 || length >= units) return std::string();
     longPath.resize(length);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, longPath.c_str(), static_cast<int>(length), nullptr, 0, nullptr,
-                                          nullptr);
-    std::string utf8(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, longPath.c_str(), static_cast<int>(length), &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
+    return Utf8(longPath);
 }
 
 // A save replaces a link on Windows rather than following it.
